@@ -16,6 +16,16 @@ void premultiply(PixelImage& img) {
 }
 }  // namespace
 
+std::vector<Texture::GlNames>& Texture::pendingDeletes() {
+  static std::vector<GlNames> list;
+  return list;
+}
+
+Texture::~Texture() {
+  // GL objects can only be deleted with the context current; the renderer drains this list.
+  if (glName != 0 || framebuffer != 0) pendingDeletes().push_back({glName, framebuffer, contextGeneration});
+}
+
 std::shared_ptr<Texture> Texture::fromImage(PixelImage image) {
   auto t = std::shared_ptr<Texture>(new Texture());
   premultiply(image);

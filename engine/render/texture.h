@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/image.h"
 #include "engine/core/math.h"
@@ -37,6 +38,13 @@ class Texture {
   unsigned framebuffer = 0;   // render targets only
   uint64_t contextGeneration = 0;  // GL context the name belongs to
   std::string debugName;
+
+  struct GlNames {
+    unsigned texture, framebuffer;
+    uint64_t contextGeneration;
+  };
+  // Names of destroyed textures waiting to be deleted by the renderer (main thread only).
+  static std::vector<GlNames>& pendingDeletes();
 
  private:
   Texture() = default;
