@@ -8,11 +8,17 @@ endif()
 
 set(TOVU_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# TOVU_SKIP: folders (e.g. tools/soundgen) left out of a local build while they are mid-edit.
+set(TOVU_SKIP "" CACHE STRING "Folders to leave out of the build")
+
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order.
 function(tovu_add_subdirs dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
+    if("${dir}/${child}" IN_LIST TOVU_SKIP)
+      continue()
+    endif()
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${CMAKE_SOURCE_DIR}/${dir}/${child})
     endif()

@@ -1,0 +1,120 @@
+#include "engine/display/stage.h"
+
+namespace engine {
+
+Stage::Stage(float width, float height) : width_(width), height_(height) {}
+
+void Stage::setStageSize(float width, float height) {
+  width_ = width;
+  height_ = height;
+  dirty();
+  dispatchEventWith(events::kResize);
+}
+
+DisplayObject* Stage::hitTest(Point local) {
+  if (DisplayObject* hit = Sprite::hitTest(local)) return hit;
+  return this;
+}
+
+void Stage::handleTouch(int id, TouchPhase phase, Point global) {
+  auto it = touches_.find(id);
+  if (phase == TouchPhase::Began || it == touches_.end()) {
+    if (phase != TouchPhase::Began) return;  // moved/ended of an unknown touch: nothing to report
+    if (it != touches_.end()) touches_.erase(it);  // a began without its ended: start over
+    ActiveTouch t;
+    t.touch.id = id;
+    t.touch.phase = TouchPhase::Began;
+    t.touch.global = t.touch.previousGlobal = global;
+    DisplayObject* hit = hitTest(global);
+    t.touch.target = hit;
+    if (hit) t.target = hit->weak_from_this();
+    it = touches_.emplace(id, std::move(t)).first;
+  } else {
+    it->second.touch.previousGlobal = it->second.touch.global;
+    it->second.touch.global = global;
+    it->second.touch.phase = phase;
+  }
+  ActiveTouch active = it->second;
+  if (phase == TouchPhase::Ended) touches_.erase(it);
+  dispatchTouch(active);
+}
+
+void Stage::dispatchTouch(ActiveTouch& t) {
+  NodePtr target = t.target.lock();
+  if (!target || target->disposed()) return;
+  Event e;
+  e.type = std::string(events::kTouch);
+  e.bubbles = true;
+  e.target = target.get();
+  // Every touch of the same target, the changed one included.
+  for (auto& [id, other] : touches_)
+    if (id != t.touch.id && other.touch.target == target.get()) e.touches.push_back(other.touch);
+  e.touches.push_back(t.touch);
+  e.touch = &e.touches.back();
+  target->dispatchEvent(e);
+}
+
+void Stage::cancelTouches() {
+  std::vector<int> ids;
+  for (auto& [id, t] : touches_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = touches_.find(id);
+    if (it != touches_.end()) handleTouch(id, TouchPhase::Ended, it->second.touch.global);
+  }
+}
+
+bool Stage::handleKey(bool down, int keyCode) {
+  Event e;
+  e.type = std::string(down ? events::kKeyDown : events::kKeyUp);
+  e.keyCode = keyCode;
+  e.target = this;
+  e.currentTarget = this;
+  invokeListeners(e);
+  return e.defaultPrevented;
+}
+
+void Stage::advanceFrames(double seconds) {
+  // Snapshot of the tree: nodes added this tick start next tick, removed ones are skipped.
+  frameList_.clear();
+  std::vector<DisplayObject*> stack;
+  for (auto it = children().rbegin(); it != children().rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    DisplayObject* n = stack.back();
+    stack.pop_back();
+    frameList_.push_back(n->self());
+    if (n->isContainer()) {
+      auto& kids = static_cast<Sprite*>(n)->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
+  }
+  std::vector<NodePtr> list;
+  list.swap(frameList_);
+  for (auto& n : list)
+    if (!n->disposed() && n->stage() == this) n->advanceFrame(seconds);
+  Event e;
+  e.type = std::string(events::kEnterFrame);
+  e.passedTime = seconds;
+  for (auto& n : list) {
+    if (n->disposed() || !n->hasEventListener(events::kEnterFrame) || n->stage() != this) continue;
+    e.target = e.currentTarget = n.get();
+    e.stopped = false;
+    n->invokeListeners(e);
+  }
+  if (hasEventListener(events::kEnterFrame)) {
+    e.target = e.currentTarget = this;
+    invokeListeners(e);
+  }
+  list.clear();
+  frameList_.swap(list);  // keep the capacity
+}
+
+void Stage::renderTo(Renderer& r, int fbWidth, int fbHeight) {
+  r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
+  RenderState s;
+  s.renderer = &r;
+  s.rasterScale = rasterScale_;
+  Sprite::render(s);
+  r.endFrame();
+}
+
+}  // namespace engine
