@@ -1,0 +1,184 @@
+#include "engine/platform/app.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+std::unique_ptr<App> makeSdlApp(const App::Options& options);  // sdl_app.cpp
+
+namespace {
+class HeadlessApp : public App {
+ public:
+  explicit HeadlessApp(const Options& o) : App(o) {}
+};
+}  // namespace
+
+std::unique_ptr<App> App::create(const Options& options) {
+  if (options.mode == Mode::Headless && !options.gl) return std::unique_ptr<App>(new HeadlessApp(options));
+  auto app = makeSdlApp(options);
+  if (!app && options.mode == Mode::Headless) {
+    logLine("no offscreen GL available; running headless without pixels");
+    Options plain = options;
+    plain.gl = false;
+    return std::unique_ptr<App>(new HeadlessApp(plain));
+  }
+  return app;
+}
+
+App::App(const Options& options) : options_(options) {
+  deviceW_ = std::max(1, options.width);
+  deviceH_ = std::max(1, options.height);
+  stage_ = std::make_shared<Stage>(static_cast<float>(stageWidthFor(deviceW_, deviceH_)), kStageHeight);
+  stage_->setRasterScale(deviceH_ / kStageHeight);
+}
+
+App::~App() {
+  if (stage_) stage_->dispose();
+  juggler_.purge();
+}
+
+int App::stageWidthFor(int w, int h) {
+  if (w <= 0 || h <= 0) return static_cast<int>(kStageHeight);
+  // (W - H) / (H / 795) + 795, cut to an integer; equals 795 W / H without the fraction.
+  double v = (static_cast<double>(w) - h) / (h / static_cast<double>(kStageHeight)) + kStageHeight;
+  return static_cast<int>(std::floor(v + 1e-9));
+}
+
+void App::fullScreenSize(int* w, int* h) const {
+  *w = deviceW_;
+  *h = deviceH_;
+}
+
+void App::setDeviceSize(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (w == deviceW_ && h == deviceH_) return;
+  deviceW_ = w;
+  deviceH_ = h;
+  stage_->setRasterScale(h / kStageHeight);
+  stage_->setStageSize(static_cast<float>(stageWidthFor(w, h)), kStageHeight);
+}
+
+void App::injectTouch(int id, TouchPhase phase, float x, float y) {
+  Input in{Input::Touch};
+  in.id = id;
+  in.phase = phase;
+  in.x = x;
+  in.y = y;
+  queue_.push_back(std::move(in));
+}
+
+void App::injectKey(int keyCode, bool down) {
+  Input in{Input::Key};
+  in.id = keyCode;
+  in.flag = down;
+  queue_.push_back(std::move(in));
+}
+
+void App::injectAccelerometer(AccelReading r) {
+  Input in{Input::Accel};
+  in.x = r.x;
+  in.y = r.y;
+  in.z = r.z;
+  queue_.push_back(std::move(in));
+}
+
+void App::injectText(std::string utf8) {
+  Input in{Input::Text};
+  in.text = std::move(utf8);
+  queue_.push_back(std::move(in));
+}
+
+void App::injectActivation(bool active) {
+  Input in{Input::Activation};
+  in.flag = active;
+  queue_.push_back(std::move(in));
+}
+
+void App::deliver(Input& in) {
+  switch (in.kind) {
+    case Input::Touch:
+      stage_->handleTouch(in.id, in.phase, {in.x, in.y});
+      break;
+    case Input::Key: {
+      bool prevented = stage_->handleKey(in.flag, in.id);
+      if (onKey) onKey(in.id, in.flag, &prevented);
+      break;
+    }
+    case Input::Accel:
+      if (onAccelerometer) onAccelerometer({in.x, in.y, in.z});
+      break;
+    case Input::Text:
+      if (onTextInput) onTextInput(in.text);
+      break;
+    case Input::Activation:
+      if (active_ == in.flag) break;
+      active_ = in.flag;
+      if (onActivation) onActivation(in.flag);
+      if (active_) stage_->markChanged();
+      break;
+  }
+}
+
+void App::tick() {
+  // Input that arrives while delivering (e.g. a handler injecting) waits for the next tick.
+  size_t n = queue_.size();
+  for (size_t i = 0; i < n && !queue_.empty(); ++i) {
+    Input in = std::move(queue_.front());
+    queue_.pop_front();
+    deliver(in);
+  }
+  if (onServicesTurn) onServicesTurn();
+  stage_->advanceFrames(kTickSeconds);
+  juggler_.advanceTime(kTickSeconds);
+  if (onTickEnd) onTickEnd();
+  ++ticks_;
+}
+
+bool App::render(bool force) {
+  Renderer* r = renderer();
+  if (!r || !active_) return false;
+  uint64_t now = DisplayObject::changeCount();
+  if (!force && now == drawnChange_) return false;
+  if (!makeCurrent()) return false;
+  drawnChange_ = now;
+  stage_->renderTo(*r, deviceW_, deviceH_);
+  stats_ = r->stats();
+  present();
+  return true;
+}
+
+PixelImage App::screenshot() {
+  Renderer* r = renderer();
+  if (!r || !makeCurrent()) return {};
+  auto target = Texture::blank(deviceW_, deviceH_, true);
+  r->pushTarget(target, stage_->stageWidth(), stage_->stageHeight(), true,
+                stage_->clearColor());
+  RenderState s;
+  s.renderer = r;
+  s.rasterScale = stage_->rasterScale();
+  stage_->Sprite::render(s);
+  PixelImage img = r->readPixels(0, 0, deviceW_, deviceH_);
+  r->popTarget();
+  return img;
+}
+
+void App::contextReady() {
+  if (!renderer_) renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->init()) {
+    logLine("renderer could not start; nothing will be drawn");
+    return;
+  }
+  stage_->markChanged();
+  if (onContextRestored) onContextRestored();
+}
+
+void App::simulateContextLoss() {
+  if (!renderer_) return;
+  renderer_->contextLost();
+  if (onContextLost) onContextLost();
+  if (makeCurrent()) contextReady();
+}
+
+}  // namespace engine
