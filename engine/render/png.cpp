@@ -1,0 +1,112 @@
+// PNG files through libpng's simplified API, which catches libpng's longjmp errors itself.
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+// Larger pictures than this are refused before any allocation (a forged header can claim 4G pixels).
+constexpr png_uint_32 kMaxSide = 16384;
+
+void premultiply(PixelImage& img) {
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    unsigned a = img.rgba[i + 3];
+    for (int c = 0; c < 3; ++c) img.rgba[i + c] = static_cast<uint8_t>((img.rgba[i + c] * a + 127) / 255);
+  }
+  img.premultiplied = true;
+}
+
+}  // namespace
+
+bool decodePng(const uint8_t* data, size_t size, PixelImage* out, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!out) return fail("no output image");
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return fail("not a PNG file");
+
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) return fail(std::string("broken PNG: ") + image.message);
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return fail("PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " not supported");
+  }
+  image.format = PNG_FORMAT_RGBA;  // every colour type and depth converts to 8-bit RGBA
+  PixelImage img;
+  img.width = static_cast<int>(image.width);
+  img.height = static_cast<int>(image.height);
+  img.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, img.rgba.data(), 0, nullptr)) {
+    std::string why = std::string("broken PNG: ") + image.message;
+    png_image_free(&image);
+    return fail(why);
+  }
+  img.premultiplied = false;
+  premultiply(img);
+  *out = std::move(img);
+  if (error) error->clear();
+  return true;
+}
+
+bool encodePng(const PixelImage& src, std::vector<uint8_t>* out) {
+  if (!out || src.empty() || src.rgba.size() < static_cast<size_t>(src.width) * src.height * 4) {
+    logLine("png: nothing to encode (", src.width, "x", src.height, ")");
+    return false;
+  }
+  std::vector<uint8_t> straight(src.rgba.begin(), src.rgba.begin() + static_cast<ptrdiff_t>(src.width) * src.height * 4);
+  if (src.premultiplied) {
+    for (size_t i = 0; i + 3 < straight.size(); i += 4) {
+      unsigned a = straight[i + 3];
+      if (a == 0 || a == 255) continue;
+      for (int c = 0; c < 3; ++c) {
+        unsigned v = (straight[i + c] * 255u + a / 2) / a;
+        straight[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+      }
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(src.width);
+  image.height = static_cast<png_uint_32>(src.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, straight.data(), 0, nullptr)) {
+    logLine("png: cannot encode: ", image.message);
+    return false;
+  }
+  out->resize(bytes);
+  if (!png_image_write_to_memory(&image, out->data(), &bytes, 0, straight.data(), 0, nullptr)) {
+    logLine("png: cannot encode: ", image.message);
+    out->clear();
+    return false;
+  }
+  out->resize(bytes);
+  return true;
+}
+
+bool savePng(const PixelImage& image, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!encodePng(image, &bytes)) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!f) {
+    logLine("png: cannot write ", path);
+    return false;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+    logLine("png: short write to ", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

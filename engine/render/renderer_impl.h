@@ -1,0 +1,102 @@
+// Renderer internals shared by renderer.cpp, blur.cpp and blend.cpp; not for callers.
+#pragma once
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+// 24 bytes: position in logical units (already transformed), uv in 0..1, premultiplied colour,
+// colour offset biased by 128 so that a zero offset is exact in every GLES2 implementation.
+struct Vertex {
+  float x, y, u, v;
+  uint8_t color[4];
+  uint8_t offset[4];
+};
+
+// glDrawElements with GL_UNSIGNED_SHORT reaches 65536 vertices: 16384 quads per draw.
+constexpr int kMaxQuads = 16384;
+
+void blendFactors(BlendMode mode, GLenum* src, GLenum* dst);
+
+struct QuadProgram {
+  GLuint program = 0;
+  GLint proj = -1, tex = -1;
+};
+
+struct BlurProgram {
+  GLuint program = 0;
+  GLint proj = -1, tex = -1, step = -1, offsets = -1, weights = -1;
+};
+
+// Attribute slots are fixed for every program so vertex pointers survive program changes.
+enum Attrib : GLuint { kAttribPos = 0, kAttribUv = 1, kAttribColor = 2, kAttribOffset = 3 };
+
+bool buildQuadProgram(QuadProgram* out);
+bool buildBlurProgram(BlurProgram* out);
+
+struct Batch {
+  GLuint texture;
+  BlendMode blend;
+  int firstQuad;
+};
+
+struct TargetState {
+  TexturePtr texture;  // null: the default framebuffer
+  GLuint framebuffer = 0;
+  int pixelWidth = 0, pixelHeight = 0;
+  float proj[4] = {1, 1, 0, 0};  // logical -> clip: scale x, scale y, offset x, offset y
+};
+
+struct Renderer::Impl {
+  bool ready = false;
+  uint64_t generation = 0;
+  GLint maxTextureSize = 2048;
+  QuadProgram quad;
+  BlurProgram blurProg;
+  GLuint vertexBuffer = 0, indexBuffer = 0, whiteTexture = 0;
+
+  // Pending quads of the open frame, drawn by flush().
+  std::vector<Vertex> vertices;
+  int quadCount = 0;
+  std::vector<Batch> batches;
+
+  // The state of the last quad: the hot path only compares these.
+  bool keyValid = false;
+  const Texture* keyTexture = nullptr;
+  uint64_t keyVersion = 0;
+  BlendMode keyBlend = BlendMode::Normal;
+  float invWidth = 0, invHeight = 0;
+
+  // What GL has right now, so that flush() skips redundant calls.
+  bool glStateKnown = false;
+  GLuint boundTexture = 0;
+  GLuint usedProgram = 0;
+  int appliedBlend = -1;
+  float appliedProj[4] = {0, 0, 0, 0};
+
+  std::vector<TargetState> targets;  // [0] is the default framebuffer
+  FrameStats current, last;
+  std::unordered_set<const Texture*> refused;  // too big to upload: logged once
+  TexturePtr blurScratch;  // the middle step of two-pass blurs, kept between calls
+
+  // Starts a new batch for tex/blend, uploading tex when needed. False: the quad is skipped.
+  bool switchState(const Texture* tex, BlendMode blend);
+  // A GL texture name for tex in this context, uploading or creating it when stale; 0 on failure.
+  GLuint textureName(const Texture* tex);
+  bool ensureTargetObjects(Texture* tex);
+  void flush();
+  void bindTexture(GLuint name);
+  void applyBlend(BlendMode mode);
+  void useProgram(GLuint program, GLint projLocation);
+  void setupGlState();
+  void bindTarget(const TargetState& t);
+  void drainDeletes();
+  void forgetGlObjects();
+};
+
+}  // namespace engine
