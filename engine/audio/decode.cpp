@@ -1,0 +1,110 @@
+#include "engine/audio/decode.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/audio/decoders.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace audio_detail {
+
+size_t MemoryReader::read(void* dst, size_t n) {
+  size_t left = size - pos;
+  if (n > left) n = left;
+  if (n > 0) std::memcpy(dst, data + pos, n);
+  pos += n;
+  return n;
+}
+
+int64_t MemoryReader::seek(int64_t offset, int whence) {
+  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(pos)
+                                                             : static_cast<int64_t>(size);
+  int64_t target = base + offset;
+  if (target < 0 || target > static_cast<int64_t>(size)) return -1;
+  pos = static_cast<size_t>(target);
+  return target;
+}
+
+}  // namespace audio_detail
+
+namespace {
+
+using audio_detail::Pcm;
+
+enum class Container { Unknown, Wav, Mp3, Ogg };
+
+Container sniff(const uint8_t* d, size_t n) {
+  if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WAVE", 4) == 0)
+    return Container::Wav;
+  if (n >= 4 && std::memcmp(d, "OggS", 4) == 0) return Container::Ogg;
+  if (n >= 3 && std::memcmp(d, "ID3", 3) == 0) return Container::Mp3;
+  // MPEG audio frame sync: eleven set bits.
+  if (n >= 2 && d[0] == 0xFF && (d[1] & 0xE0) == 0xE0) return Container::Mp3;
+  return Container::Unknown;
+}
+
+// SDL's audio stream does rate, channel and sample-format conversion in one pass and keeps all
+// its state in the stream object, so it is safe on a worker thread.
+bool toSoundFormat(Pcm& pcm, std::vector<int16_t>& out, std::string& why) {
+  if (pcm.format == AUDIO_S16SYS && pcm.channels == Sound::kChannels && pcm.rate == Sound::kRate) {
+    out.resize(pcm.bytes.size() / sizeof(int16_t));
+    if (!out.empty()) std::memcpy(out.data(), pcm.bytes.data(), out.size() * sizeof(int16_t));
+    return true;
+  }
+  SDL_AudioStream* stream = SDL_NewAudioStream(pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate,
+                                               AUDIO_S16SYS, Sound::kChannels, Sound::kRate);
+  if (!stream) {
+    why = std::string("cannot convert ") + std::to_string(pcm.channels) + " channels at " +
+          std::to_string(pcm.rate) + " Hz: " + SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_AudioStreamPut(stream, pcm.bytes.data(), static_cast<int>(pcm.bytes.size())) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  std::vector<uint8_t>().swap(pcm.bytes);  // the source copy is no longer needed
+  if (ok) {
+    int available = SDL_AudioStreamAvailable(stream);
+    out.resize(static_cast<size_t>(available) / sizeof(int16_t));
+    int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, out.data(), available);
+    ok = got >= 0;
+    if (ok) out.resize(static_cast<size_t>(got) / sizeof(int16_t));
+  }
+  if (!ok) why = std::string("conversion failed: ") + SDL_GetError();
+  SDL_FreeAudioStream(stream);
+  return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<Sound> decodeSound(const uint8_t* data, size_t size, const std::string& name,
+                                   std::string* error) {
+  std::string why;
+  Pcm pcm;
+  bool ok = false;
+  // A single file over 2 GiB is certainly not a game sound, and SDL's readers take int sizes.
+  constexpr size_t kMaxInput = size_t{1} << 31;
+  if (!data || size == 0) {
+    why = "no data";
+  } else if (size >= kMaxInput) {
+    why = "file too large";
+  } else {
+    switch (sniff(data, size)) {
+      case Container::Wav: ok = audio_detail::decodeWav(data, size, pcm, why); break;
+      case Container::Mp3: ok = audio_detail::decodeMp3(data, size, pcm, why); break;
+      case Container::Ogg: ok = audio_detail::decodeOgg(data, size, pcm, why); break;
+      case Container::Unknown: why = "not MP3, WAV or Ogg Vorbis data"; break;
+    }
+  }
+  std::vector<int16_t> samples;
+  if (ok) ok = toSoundFormat(pcm, samples, why);
+  if (!ok) {
+    logLine("audio: cannot decode '", name, "': ", why);
+    if (error) *error = why;
+    return nullptr;
+  }
+  if (error) error->clear();
+  return std::make_shared<Sound>(name, std::move(samples));
+}
+
+}  // namespace engine
