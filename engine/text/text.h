@@ -100,9 +100,8 @@ class FontLibrary {
   uint64_t rasterisedGlyphs() const;
   int atlasPages() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
