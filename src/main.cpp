@@ -14,7 +14,8 @@ void usage() {
       "usage: tovu [--demo] [--headless] [--frames N] [--size WxH] [--fullscreen]\n"
       "  --demo        the engine demo scene\n"
       "  --headless    no window (offscreen GL); with --frames N, runs N ticks and exits\n"
-      "  --size WxH    window or simulated device size in pixels (default 1280x720)");
+      "  --size WxH    window or simulated device size in pixels (default 1280x720)\n"
+      "  --screenshot FILE  headless: save the last frame as PNG");
 }
 
 }  // namespace
@@ -22,6 +23,7 @@ void usage() {
 int main(int argc, char** argv) {
   engine::App::Options opts;
   long frames = -1;
+  std::string shot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--demo") {
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
         opts.width = w;
         opts.height = h;
       }
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      shot = argv[++i];
     } else if (a == "--fullscreen") {
       opts.fullscreen = true;
     } else if (a == "--help" || a == "-h") {
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
     for (long i = 0; i < (frames < 0 ? 60 : frames); ++i) {
       app->tick();
       app->render();
+    }
+    if (!shot.empty() && !engine::savePng(app->screenshot(), shot)) {
+      engine::logLine("tovu: could not write ", shot);
+      return 1;
     }
     return 0;
   }

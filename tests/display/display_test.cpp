@@ -287,6 +287,8 @@ TEST_F(ClipFixture, StopAndPlayByFrameAndLabel) {
   clip->setOnEnd([&] { ++ends; });
   tick(4);
   EXPECT_EQ(clip->currentFrame(), 9);
+  EXPECT_EQ(ends, 0);  // the last frame shows for a tick before the end is reported
+  tick(1);
   EXPECT_EQ(ends, 1);
   LogCapture cap;
   clip->gotoAndPlay("nope");
