@@ -1,0 +1,101 @@
+// The asset library: loads symbol bundles and other assets (sounds, XML, pictures, JSON)
+// from the asset folder with progress reports, and builds nodes by symbol name.
+//   AssetLibrary lib("/path/assets");
+//   lib.enqueueBundle("CommonMenu", {"CommonMenu/CommonMenu.xml", ".png", ".bytes"}, 60);
+//   lib.enqueue({"level.xml", "UISound/click.mp3"});
+//   lib.loadQueue([](double p) { ... });   // p runs from 0 to exactly 1, on later ticks
+//   ... each tick: lib.update();           // delivers progress and results (main thread)
+//   auto clip = lib.createClip("mc_loading");
+//   auto click = lib.others().getSound("click");
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/audio/sound.h"
+#include "engine/symbols/bundle.h"
+
+namespace engine {
+
+using ProgressFn = std::function<void(double)>;
+using XmlDoc = std::shared_ptr<pugi::xml_document>;
+
+// Single files fetched by base name ("UISound/click.mp3" -> "click").
+class OtherAssets {
+ public:
+  std::shared_ptr<Sound> getSound(std::string_view name) const;
+  XmlDoc getXml(std::string_view name) const;
+  TexturePtr getTexture(std::string_view name) const;
+  const std::string* getJson(std::string_view name) const;
+  void removeSound(std::string_view name);
+  void removeXml(std::string_view name);
+  void removeTexture(std::string_view name);
+  void removeJson(std::string_view name);
+
+  // The store's own queue: single files, its own progress callback.
+  bool enqueue(const std::vector<std::string>& paths);
+  void loadQueue(ProgressFn onProgress);
+  bool isLoading() const;
+
+  // Called after a GPU context loss: re-reads its pictures, then raises the restored event.
+  void restoreTextures();
+  int addTexturesRestoredListener(std::function<void()> fn);
+  void removeTexturesRestoredListener(int id);
+
+  struct Impl;
+  explicit OtherAssets(Impl* impl) : impl_(impl) {}
+
+ private:
+  Impl* impl_;
+};
+
+class AssetLibrary {
+ public:
+  explicit AssetLibrary(std::string assetFolder);
+  ~AssetLibrary();
+  AssetLibrary(const AssetLibrary&) = delete;
+  AssetLibrary& operator=(const AssetLibrary&) = delete;
+
+  const std::string& folder() const;
+  // Paths are relative to the asset folder and may not leave it: "..", absolute paths and
+  // URL schemes other than file paths are refused with a log line.
+  static bool isSafeAssetPath(std::string_view path);
+
+  // Refused (log line) while loading, or when the name is loaded or queued already.
+  bool enqueueBundle(const std::string& name, const std::vector<std::string>& files, float fps = 60);
+  // Refused (log line) while loading.
+  bool enqueue(const std::vector<std::string>& paths);
+  // Refused (log line) while loading. An empty queue reports 1 at once.
+  void loadQueue(ProgressFn onProgress);
+  bool isLoading() const;
+  // Main thread, once per tick: finishes decoded files and delivers progress in order.
+  void update();
+
+  std::shared_ptr<Bundle> getBundle(std::string_view name) const;
+  void removeBundle(std::string_view name);  // frees its textures
+  std::vector<std::string> bundleNames() const;
+
+  // Search every loaded bundle; null when none holds that kind and name.
+  std::shared_ptr<Clip> createClip(std::string_view name);
+  std::shared_ptr<Sprite> createSprite(std::string_view name);
+  std::shared_ptr<Image> createImage(std::string_view name);
+  std::shared_ptr<Button> createButton(std::string_view name);
+  std::shared_ptr<NineSlice> createNineSlice(std::string_view name);
+
+  OtherAssets& others();
+
+  // Re-creates every texture after a GPU context loss (bundles first, then other assets).
+  void restoreTextures();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  OtherAssets others_;
+};
+
+}  // namespace engine
