@@ -1,5 +1,7 @@
 #include "engine/audio/decode.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -45,34 +47,38 @@ Container sniff(const uint8_t* d, size_t n) {
   return Container::Unknown;
 }
 
-// SDL's audio stream does rate, channel and sample-format conversion in one pass and keeps all
-// its state in the stream object, so it is safe on a worker thread.
+// SDL_AudioCVT converts the whole buffer in one call and keeps all its state in the struct, so
+// it is safe on a worker thread. (SDL_AudioStream was tried first; its resampler holds back
+// the last few milliseconds even after a flush.)
 bool toSoundFormat(Pcm& pcm, std::vector<int16_t>& out, std::string& why) {
-  if (pcm.format == AUDIO_S16SYS && pcm.channels == Sound::kChannels && pcm.rate == Sound::kRate) {
-    out.resize(pcm.bytes.size() / sizeof(int16_t));
-    if (!out.empty()) std::memcpy(out.data(), pcm.bytes.data(), out.size() * sizeof(int16_t));
-    return true;
-  }
-  SDL_AudioStream* stream = SDL_NewAudioStream(pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate,
-                                               AUDIO_S16SYS, Sound::kChannels, Sound::kRate);
-  if (!stream) {
+  SDL_AudioCVT cvt;
+  int built = SDL_BuildAudioCVT(&cvt, pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate, AUDIO_S16SYS,
+                                Sound::kChannels, Sound::kRate);
+  if (built < 0) {
     why = std::string("cannot convert ") + std::to_string(pcm.channels) + " channels at " +
           std::to_string(pcm.rate) + " Hz: " + SDL_GetError();
     return false;
   }
-  bool ok = SDL_AudioStreamPut(stream, pcm.bytes.data(), static_cast<int>(pcm.bytes.size())) == 0 &&
-            SDL_AudioStreamFlush(stream) == 0;
-  std::vector<uint8_t>().swap(pcm.bytes);  // the source copy is no longer needed
-  if (ok) {
-    int available = SDL_AudioStreamAvailable(stream);
-    out.resize(static_cast<size_t>(available) / sizeof(int16_t));
-    int got = out.empty() ? 0 : SDL_AudioStreamGet(stream, out.data(), available);
-    ok = got >= 0;
-    if (ok) out.resize(static_cast<size_t>(got) / sizeof(int16_t));
+  if (pcm.bytes.size() > static_cast<size_t>(INT32_MAX / std::max(1, cvt.len_mult))) {
+    why = "decoded audio too long";
+    return false;
   }
-  if (!ok) why = std::string("conversion failed: ") + SDL_GetError();
-  SDL_FreeAudioStream(stream);
-  return ok;
+  cvt.len = static_cast<int>(pcm.bytes.size());
+  // The converter works in place and needs len * len_mult bytes of room.
+  pcm.bytes.resize(pcm.bytes.size() * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  if (built > 0) {
+    cvt.buf = pcm.bytes.data();
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      why = std::string("conversion failed: ") + SDL_GetError();
+      return false;
+    }
+  } else {
+    cvt.len_cvt = cvt.len;
+  }
+  out.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+  if (!out.empty()) std::memcpy(out.data(), pcm.bytes.data(), out.size() * sizeof(int16_t));
+  std::vector<uint8_t>().swap(pcm.bytes);
+  return true;
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ Mixer& Mixer::instance() {
 Mixer::Mixer() : backend_(makeNullBackend()) {}
 
 bool Mixer::start(const std::string& backend) {
-  if (started_) shutdown();
+  // Also drops plays made before start, which the old output would never end.
+  shutdown();
   bool ok = true;
   if (backend == "sdl") {
     std::string why;
@@ -55,6 +56,7 @@ void Mixer::shutdown() {
   stopAll();
   backend_ = makeNullBackend();
   started_ = false;
+  warnedNotStarted_ = false;
 }
 
 std::shared_ptr<Sound> Mixer::decode(const uint8_t* data, size_t size, const std::string& name,
