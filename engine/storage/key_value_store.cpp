@@ -171,6 +171,7 @@ void KeyValueStore::load() {
     line += "; no backup, starting empty";
   }
   logLine(line);
+  io::syncDirectory(folder_);  // make the moves aside stick before anything else is written
 
   // Put a good main file back at once so the next open does not go through this again.
   if (bak.state == ReadResult::Good) {
