@@ -50,7 +50,8 @@ bool exists(const std::string& path) {
 std::string readWholeFile(const std::string& path, std::string& out, bool& missing) {
   out.clear();
   missing = false;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so a FIFO at the store path cannot hang the game.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       missing = true;
