@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "engine/audio/decoders.h"
@@ -51,6 +52,13 @@ Container sniff(const uint8_t* d, size_t n) {
 // it is safe on a worker thread. (SDL_AudioStream was tried first; its resampler holds back
 // the last few milliseconds even after a flush.)
 bool toSoundFormat(Pcm& pcm, std::vector<int16_t>& out, std::string& why) {
+  // SDL picks its converter routines on first use and stores them in globals; doing that once
+  // here, under call_once, keeps concurrent first decodes from racing on them.
+  static std::once_flag chooseConverters;
+  std::call_once(chooseConverters, [] {
+    SDL_AudioCVT warm;
+    SDL_BuildAudioCVT(&warm, AUDIO_U8, 1, 22050, AUDIO_S16SYS, Sound::kChannels, Sound::kRate);
+  });
   SDL_AudioCVT cvt;
   int built = SDL_BuildAudioCVT(&cvt, pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate, AUDIO_S16SYS,
                                 Sound::kChannels, Sound::kRate);

@@ -59,7 +59,7 @@ class Mixer {
   void update();
   size_t playingCount() const { return active_.size(); }
 
-  // Filled by the "record" back end only; empty otherwise.
+  // Filled by the "record" back end only; empty otherwise. Valid until the next start/shutdown.
   const std::vector<PlayRecord>& records() const;
   void clearRecords();
 
