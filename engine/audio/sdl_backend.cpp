@@ -37,7 +37,8 @@ struct Shared {
 // SDL_mixer's finished hook carries no user pointer; only one device is open at a time.
 std::atomic<Shared*> g_shared{nullptr};
 
-// Runs on the audio thread (or inside Mix_HaltChannel on the main thread): record only.
+// Runs on the audio thread, or inside Mix_HaltChannel on the main thread. It only records the
+// end, or chains the whole-sound passes; callbacks reach the game later, from Mixer::update.
 void SDLCALL channelFinished(int channel) {
   Shared* s = g_shared.load(std::memory_order_acquire);
   if (!s) return;
