@@ -160,6 +160,8 @@ void broadcastEvent(DisplayObject* node, std::string_view type) {
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
     }
   }
+  // Leaving the stage is told children first, so each node cleans up before its parent does.
+  if (type == events::kRemovedFromStage) std::reverse(all.begin(), all.end());
   for (auto& n : all) {
     if (!n->hasEventListener(type)) continue;
     Event e;

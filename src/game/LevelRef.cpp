@@ -1,0 +1,3 @@
+#include "game/LevelRef.h"
+
+LevelRef::LevelRef(std::string levelTag) : _levelTag(std::move(levelTag)) {}
