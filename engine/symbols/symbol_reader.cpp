@@ -18,6 +18,8 @@ namespace {
 
 using json = nlohmann::json;
 
+constexpr int kMaxPropertyDepth = 32;
+
 // Element i of a list, or nullptr when the list is shorter or the element is null.
 const json* at(const json& list, size_t i) {
   if (!list.is_array() || i >= list.size() || list[i].is_null()) return nullptr;
@@ -29,6 +31,23 @@ void note(const std::string& where, const std::string& what) {
 }
 
 std::string typeName(const json& j) { return j.type_name(); }
+
+// A short account of a value for log lines; containers are only named, since printing a
+// deeply nested one would recurse as deep as it goes.
+std::string describe(const json& j) {
+  if (j.is_structured()) return typeName(j);
+  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+// Nesting below `limit` levels; checked before anything walks a value recursively.
+bool shallow(const json& j, int limit) {
+  if (!j.is_structured()) return true;
+  if (limit <= 0) return false;
+  for (auto& v : j) if (!shallow(v, limit - 1)) return false;
+  return true;
+}
 
 // An optional number at position i; false (with *why) when present but not a number.
 bool optFloat(const json& list, size_t i, const char* field, float* out, std::string* why) {
@@ -70,8 +89,7 @@ void readBlend(const json* v, const std::string& where, std::string* out) {
     *out = v->get<std::string>();
     return;
   }
-  note(where, "unknown blend mode " + v->dump(-1, ' ', false, json::error_handler_t::replace) +
-                  " ignored");
+  note(where, "unknown blend mode " + describe(*v) + " ignored");
 }
 
 void readBox(const json& list, size_t i, const char* field, const std::string& where,
@@ -83,9 +101,7 @@ void readBox(const json& list, size_t i, const char* field, const std::string& w
     *out = f;
     return;
   }
-  note(where, std::string(field) + " is not a size (" + v->dump(-1, ' ', false,
-                                                                json::error_handler_t::replace) +
-                  "), ignored");
+  note(where, std::string(field) + " is not a size (" + describe(*v) + "), ignored");
 }
 
 bool parseColor(const json& v, uint32_t* out) {
@@ -114,8 +130,7 @@ bool parseColor(const json& v, uint32_t* out) {
 
 void readText(const json& list, const std::string& where, TextFieldData* t) {
   auto bad = [&](const char* field, const json& v) {
-    note(where, std::string(field) + " " + v.dump(-1, ' ', false, json::error_handler_t::replace) +
-                    " is not usable, default kept");
+    note(where, std::string(field) + " " + describe(v) + " is not usable, default kept");
   };
   if (const json* v = at(list, kTextFont)) {
     if (v->is_string()) t->font = v->get<std::string>();
@@ -178,8 +193,11 @@ bool readPlacementTail(const json& list, const std::string& where, ChildPlacemen
   if (lay.height >= 0) readBox(list, lay.height, "height", where, &p->height);
   if (lay.properties >= 0) {
     if (const json* v = at(list, lay.properties)) {
-      if (v->is_object()) p->properties = v->dump(-1, ' ', false, json::error_handler_t::replace);
-      else note(where, "editable properties are not an object (" + typeName(*v) + "), ignored");
+      if (v->is_object() && shallow(*v, kMaxPropertyDepth))
+        p->properties = v->dump(-1, ' ', false, json::error_handler_t::replace);
+      else
+        note(where, "editable properties are not an object of at most " +
+                        std::to_string(kMaxPropertyDepth) + " levels, ignored");
     }
   }
   if (p->kind == SymbolKind::Text) readText(list, where, &p->text);
@@ -434,11 +452,12 @@ class Reader {
       note(w, "\"labels\" is not a list, ignored");
       return;
     }
-    for (auto& l : labels) {
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const json& l = labels[i];
       int64_t frame = -1;
       if (!l.is_array() || l.size() < 2 || !l[0].is_string() || !readInt(l[1], &frame) ||
           frame < 0 || frame >= clip->frameCount()) {
-        note(w, "label " + l.dump(-1, ' ', false, json::error_handler_t::replace) +
+        note(w, "label " + std::to_string(i) +
                     " is not [name, frame 0.." + std::to_string(clip->frameCount() - 1) +
                     "], ignored");
         continue;

@@ -328,6 +328,43 @@ TEST(SymbolData, MalformedRecordsAreSkipped) {
   }
 }
 
+// Damaged files must never crash the reader: flipped characters, cuts and deep nesting.
+TEST(SymbolData, SurvivesCorruptedText) {
+  const std::string text = writeSymbolJson(everyKind());
+  LogCapture quiet;
+  uint32_t s = 7;
+  for (int i = 0; i < 3000; ++i) {
+    std::string bad = text;
+    for (int k = 0; k < 1 + i % 4; ++k) {
+      s = s * 1103515245 + 12345;
+      size_t at = (s >> 8) % bad.size();
+      const char pool[] = "[]{}\",:0-9.e\"nul";
+      bad[at] = pool[(s >> 4) % (sizeof pool - 1)];
+    }
+    if (i % 5 == 0) bad.resize((s >> 3) % bad.size());
+    SymbolData d;
+    std::string err;
+    if (!parseSymbolJson(bad, "Hero", &d, &err)) {
+      EXPECT_FALSE(err.empty());
+    }
+  }
+  // Nesting far deeper than any real file, where a child, a blend mode, editable properties
+  // or a label are expected.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deepObject = R"({"k":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  SymbolData d;
+  std::string err;
+  ASSERT_TRUE(parseSymbolJson(R"({"spr": {"s": [)" + deep + R"(, ["a", "img", 0, 0, 1, 1, 0, 0, 1, null, null, )" +
+                                  deep + R"(], ["c", "comp", 0, 0, 1, 1, 0, 0, 1, null, )" + deepObject +
+                                  R"(]]}, "mc": {"m": {"frames": [[]], "labels": [)" + deep + "]}}}",
+                              "Hero", &d, &err))
+      << err;
+  ASSERT_EQ(d.sprites.at("s").size(), 2u);
+  EXPECT_EQ(d.sprites.at("s")[0].blend, "");
+  EXPECT_EQ(d.sprites.at("s")[1].properties, "");
+  EXPECT_TRUE(d.clips.at("m").labels.empty());
+}
+
 TEST(Zlib, LargeRoundTripAndSizeLimit) {
   std::vector<uint8_t> data(3 << 20);
   uint32_t s = 1;
