@@ -35,23 +35,21 @@ function(engine_module name)
   target_link_libraries(engine_${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# tovu_test(NAME LIBS targets... [ENV VAR=VALUE...] [LABELS ...]): GoogleTest executable
-# test_NAME from the folder's .cpp files, each test registered with ctest.
+# tovu_test(NAME LIBS targets... [ENV VAR=VALUE...]): GoogleTest executable test_NAME from
+# the folder's .cpp files, each test registered with ctest under the label NAME. ENV values
+# are set by the test's own main (unless already set), so the binary also runs alone.
 function(tovu_test name)
-  cmake_parse_arguments(T "" "" "LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(test_${name} ${srcs})
+  set(env SDL_AUDIODRIVER=dummy ${T_ENV})
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_env.cpp)
+  file(CONFIGURE OUTPUT ${env_source}
+       CONTENT "extern \"C\" const char* tovu_test_env() { return \"${env}\"; }\n")
+  add_executable(test_${name} ${srcs} ${env_source} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_compile_options(test_${name} PRIVATE ${TOVU_WARNINGS})
-  target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE
     TOVU_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TOVU_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(env SDL_AUDIODRIVER=dummy ${T_ENV})
-  if(TOVU_SANITIZE)
-    list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-                    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-                    "UBSAN_OPTIONS=print_stacktrace=1")
-  endif()
   include(GoogleTest)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${name};${T_LABELS}")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
