@@ -139,7 +139,19 @@ TEST(Examples, RenderCleanly) {
     EXPECT_LT(std::fabs(s.dc), 2e-3) << c.file;
     if (!parsed.recipe->loop) {
       EXPECT_LT(s.edgeEnd, 0.01) << c.file;
+      continue;
     }
+    // A loop must join up: the step from its end back to its start is like any other step, and
+    // the MP3 decodes to exactly the loop length so a player can repeat it without a gap.
+    for (int ch = 0; ch < b.channels; ++ch) {
+      const auto x = test::channel(b, ch);
+      float maxStep = 0.0f;
+      for (std::size_t i = 1; i < x.size(); ++i) maxStep = std::max(maxStep, std::fabs(x[i] - x[i - 1]));
+      EXPECT_LE(std::fabs(x.front() - x.back()), maxStep) << c.file;
+    }
+    auto mp3 = encodeMp3(b, parsed.recipe->bitrate);
+    ASSERT_TRUE(mp3.has_value()) << c.file;
+    EXPECT_EQ(test::decodeMp3(*mp3).frames(), b.frames()) << c.file;
   }
 }
 
