@@ -66,15 +66,15 @@ void readFilters(const json* v, const std::string& where, std::vector<FilterSpec
     note(where, "filter is not an object (" + typeName(*v) + "), ignored");
     return;
   }
-  for (auto& [type, spec] : v->items()) {
+  for (auto& [type, params] : v->items()) {
     if (type != "GlowFilter" && type != "DropShadowFilter" && type != "BlurFilter") {
       note(where, "unknown filter '" + type + "' ignored");
       continue;
     }
     FilterSpec f{type, 0, 0};
-    bool ok = spec.is_object();
-    if (ok && spec.contains("blurX")) ok = readFloat(spec["blurX"], &f.blurX);
-    if (ok && spec.contains("blurY")) ok = readFloat(spec["blurY"], &f.blurY);
+    bool ok = params.is_object();
+    if (ok && params.contains("blurX")) ok = readFloat(params["blurX"], &f.blurX);
+    if (ok && params.contains("blurY")) ok = readFloat(params["blurY"], &f.blurY);
     if (!ok) {
       note(where, "filter '" + type + "' needs numbers blurX and blurY, ignored");
       continue;
