@@ -86,6 +86,9 @@ class App {
   // Drops the GL context's objects and rebuilds them, as after a real context loss.
   void simulateContextLoss();
 
+  // Starts or stops the platform's typed-text delivery (on-screen keyboard on devices).
+  virtual void setTextInputActive(bool on) {}
+
   // Window mode: runs until quit() or the window closes. Headless: returns at once.
   virtual void run() {}
   void quit() { quit_ = true; }

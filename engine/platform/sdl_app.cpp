@@ -91,6 +91,8 @@ class SdlApp : public App {
       SDL_GL_GetDrawableSize(window_, &w, &h);
       setDeviceSize(w, h);
     }
+    // Typed text only flows while a text box has focus (setTextInputActive).
+    SDL_StopTextInput();
     contextReady();
     return renderer() != nullptr;
   }
@@ -104,6 +106,11 @@ class SdlApp : public App {
       return;
     }
     App::fullScreenSize(w, h);
+  }
+
+  void setTextInputActive(bool on) override {
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
   }
 
   void run() override {
