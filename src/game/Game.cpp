@@ -8,6 +8,7 @@
 #include "game/LevelRef.h"
 #include "game/utils/GameLoadingEffect.h"
 #include "game/utils/GameTips.h"
+#include "CONFIG.h"
 #include "log.h"
 
 using namespace engine;
@@ -30,7 +31,6 @@ std::unique_ptr<KeyValueStore> Game::store_;
 
 namespace {
 constexpr int kLastLevelIndex = 23;  // the bound of nextLevel is this fixed number
-constexpr const char* kStoreName = "com.quillmere.tovu13.0";
 }
 
 float Game::stageWidth() { return stage() ? stage()->stageWidth() : 0; }
@@ -166,7 +166,7 @@ void Game::showMessage(const std::string& str) {
 // ---- saved state --------------------------------------------------------------------------
 
 void Game::openStore(const std::string& folder) {
-  store_ = KeyValueStore::open(folder.empty() ? KeyValueStore::defaultFolder() : folder, kStoreName);
+  store_ = KeyValueStore::open(folder.empty() ? KeyValueStore::defaultFolder() : folder, CONFIG::SAVE_ID);
 }
 
 KeyValueStore& Game::store() {

@@ -1,0 +1,65 @@
+// The entry class: sets up the stage, the engine services and the splash, starts the root
+// node, and handles activation, deactivation and GPU context restores.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/asset_library.h"
+#include "engine/platform/app.h"
+#include "game/GameMain.h"
+
+class RestoreTextureUtils;
+
+class TovuGame {
+ public:
+  struct Options {
+    std::string assetFolder;   // empty: next to the program, or $TOVU_ASSETS
+    std::string storeFolder;   // empty: the user's data folder, or $TOVU_STORE_DIR
+    std::string services = "none";  // "none", "scripted" (tests), "sim" (development)
+    std::string audio = "sdl";      // "sdl", "null", "record"
+  };
+
+  // Builds the game on `app` (which it does not own) and starts booting.
+  TovuGame(engine::App& app, Options options);
+  ~TovuGame();
+
+  void onActivate();
+  void onDeActivate();
+  // One tick of engine services that run beside the stage (assets, sound ends, services).
+  void servicesTurn();
+
+  static engine::Stage* selftStage;
+  static engine::App* context;
+  static void removeSplash();
+  static std::string defaultAssetFolder();
+
+  engine::AssetLibrary& assets() { return *assets_; }
+  std::shared_ptr<GameMain> root() const { return root_; }
+
+ private:
+  void buildSplash();
+  engine::App& app_;
+  Options options_;
+  std::unique_ptr<engine::AssetLibrary> assets_;
+  std::shared_ptr<GameMain> root_;
+  std::unique_ptr<RestoreTextureUtils> restore_;
+  static std::shared_ptr<engine::Sprite> splash_;
+};
+
+// Covers the screen with the splash picture while textures are restored after a GPU loss.
+class RestoreTextureUtils {
+ public:
+  RestoreTextureUtils(engine::Stage* stage, engine::App* context, engine::OtherAssets* assets,
+                      engine::TexturePtr picture);
+  ~RestoreTextureUtils();
+  void onContextCreated();
+  void onTexturesRestored();
+  bool covering() const { return picture_ && picture_->parent(); }
+  bool _runing = false;
+
+ private:
+  engine::Stage* stage_;
+  engine::OtherAssets* assets_;
+  std::shared_ptr<engine::Image> picture_;
+  int listener_ = 0;
+};

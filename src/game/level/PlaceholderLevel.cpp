@@ -1,0 +1,31 @@
+#include "game/level/PlaceholderLevel.h"
+
+#include "engine/display/button.h"
+#include "engine/display/image.h"
+#include "engine/display/text_field.h"
+#include "game/Game.h"
+#include "game/utils/GameLoadingEffect.h"
+#include "game/view/Placeholder.h"
+
+using namespace engine;
+
+void PlaceholderLevel::onInit() {
+  float w = Game::stageWidth(), h = Game::stageHeight();
+  addChild(std::make_shared<Quad>(w, h, 0xCFE8C8));
+  TextFormat f;
+  f.size = 48;
+  f.color = 0x5A3A22;
+  auto name = Game::getLevelName(_levelTag);
+  addChild(std::make_shared<TextField>(w, h * 0.5f, name.value_or(_levelTag), f));
+  auto win = makeTextButton("win", "过关", 0x7CB84A);
+  win->setPosition(w / 2 - 260, h * 0.6f);
+  addChild(win);
+  auto lose = makeTextButton("lose", "失败", 0xD9534F);
+  lose->setPosition(w / 2 + 40, h * 0.6f);
+  addChild(lose);
+  addEventListener(events::kTriggered, [](Event& e) {
+    if (e.target->hasName("win")) Game::nextLevel();
+    else if (e.target->hasName("lose")) Game::reset();
+  });
+  if (Game::cloud) Game::cloud->close();
+}
