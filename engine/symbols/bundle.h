@@ -18,6 +18,8 @@
 
 namespace engine {
 
+struct ClipPlan;
+
 struct AtlasPage {
   TexturePtr texture;
   Atlas atlas;
@@ -45,7 +47,8 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   std::shared_ptr<Image> createImage(std::string_view name);
   std::shared_ptr<Button> createButton(std::string_view name);
   std::shared_ptr<NineSlice> createNineSlice(std::string_view name);
-  // Any kind, by the kind key of a child placement ("img", "spr", "mc", ...).
+  // Any kind, by the kind key of a child placement ("img", "spr", "mc", ...). Text fields exist
+  // only as placements, so "text" yields null; "particle" yields an empty sprite.
   NodePtr createByKind(std::string_view kindKey, std::string_view name);
 
   // The picture of that name: an atlas region or a loose picture.
@@ -54,6 +57,7 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   std::vector<TexturePtr> textures() const;
 
  private:
+  friend class NodeBuilder;
   Bundle() = default;
   std::string name_;
   float fps_ = 60;
@@ -61,6 +65,8 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
   std::vector<AtlasPage> pages_;
   std::map<std::string, TexturePtr, std::less<>> loose_;
   std::map<std::string, TextureRegion, std::less<>> regions_;
+  // Each clip record is prepared for playback once, on its first use.
+  std::map<const ClipData*, std::shared_ptr<const ClipPlan>> plans_;
 };
 
 }  // namespace engine
