@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "engine/core/log.h"
 #include "sound_check.h"
@@ -113,32 +115,39 @@ TEST(RenderLoop, NotesPastAnExplicitLengthAreDroppedAndLogged) {
   EXPECT_TRUE(log.contains("2 voices start after the end"));
 }
 
-// The shipped examples must render cleanly: right length, full level, no clipping or offset.
+// Every shipped example must render cleanly: full level, no clipping or offset, one-shots ending
+// in silence, loops that join up. The named ones also have a known length and width.
 TEST(Examples, RenderCleanly) {
-  struct Case {
-    const char* file;
+  struct Expect {
     double minSeconds, maxSeconds;
     int channels;
-  } cases[] = {
-      {"click.yaml", 0.02, 0.15, 1},
-      {"boing.yaml", 0.3, 1.5, 1},
-      {"explosion.yaml", 1.0, 6.0, 1},
-      {"tune.yaml", 20.0, 20.0, 2},
   };
-  for (const auto& c : cases) {
-    const std::string path = std::string(TOVU_SOURCE_DIR) + "/sounds/examples/" + c.file;
-    RecipeResult parsed = loadRecipe(path);
+  const std::map<std::string, Expect> known = {
+      {"click.yaml", {0.02, 0.15, 1}},
+      {"boing.yaml", {0.3, 1.5, 1}},
+      {"explosion.yaml", {1.0, 6.0, 1}},
+      {"tune.yaml", {20.0, 20.0, 2}},
+  };
+  std::size_t seenKnown = 0;
+  const std::filesystem::path dir = std::filesystem::path(TOVU_SOURCE_DIR) / "sounds" / "examples";
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".yaml") continue;
+    const std::string file = entry.path().filename().string();
+    RecipeResult parsed = loadRecipe(entry.path().string());
     ASSERT_TRUE(parsed.recipe.has_value()) << parsed.error;
     Buffer b = render(*parsed.recipe);
     Stats s = analyse(b);
-    EXPECT_GE(s.seconds, c.minSeconds - 1e-9) << c.file;
-    EXPECT_LE(s.seconds, c.maxSeconds + 1e-9) << c.file;
-    EXPECT_EQ(b.channels, c.channels) << c.file;
-    EXPECT_EQ(s.clipped, 0u) << c.file;
-    EXPECT_NEAR(s.peakDb, parsed.recipe->peakDb, 0.01) << c.file;
-    EXPECT_LT(std::fabs(s.dc), 2e-3) << c.file;
+    if (auto k = known.find(file); k != known.end()) {
+      ++seenKnown;
+      EXPECT_GE(s.seconds, k->second.minSeconds - 1e-9) << file;
+      EXPECT_LE(s.seconds, k->second.maxSeconds + 1e-9) << file;
+      EXPECT_EQ(b.channels, k->second.channels) << file;
+    }
+    EXPECT_EQ(s.clipped, 0u) << file;
+    EXPECT_NEAR(s.peakDb, parsed.recipe->peakDb, 0.01) << file;
+    EXPECT_LT(std::fabs(s.dc), 2e-3) << file;
     if (!parsed.recipe->loop) {
-      EXPECT_LT(s.edgeEnd, 0.01) << c.file;
+      EXPECT_LT(s.edgeEnd, 0.01) << file;
       continue;
     }
     // A loop must join up: the step from its end back to its start is like any other step, and
@@ -147,12 +156,42 @@ TEST(Examples, RenderCleanly) {
       const auto x = test::channel(b, ch);
       float maxStep = 0.0f;
       for (std::size_t i = 1; i < x.size(); ++i) maxStep = std::max(maxStep, std::fabs(x[i] - x[i - 1]));
-      EXPECT_LE(std::fabs(x.front() - x.back()), maxStep) << c.file;
+      EXPECT_LE(std::fabs(x.front() - x.back()), maxStep) << file;
     }
     auto mp3 = encodeMp3(b, parsed.recipe->bitrate);
-    ASSERT_TRUE(mp3.has_value()) << c.file;
-    EXPECT_EQ(test::decodeMp3(*mp3).frames(), b.frames()) << c.file;
+    ASSERT_TRUE(mp3.has_value()) << file;
+    EXPECT_EQ(test::decodeMp3(*mp3).frames(), b.frames()) << file;
   }
+  EXPECT_EQ(seenKnown, known.size());
+}
+
+// Recipes in the documentation must keep working as the format grows.
+TEST(Examples, DocumentedRecipesRender) {
+  std::ifstream in(std::string(TOVU_SOURCE_DIR) + "/docs/soundgen.md");
+  ASSERT_TRUE(in.good());
+  std::string line, block;
+  bool inside = false;
+  int count = 0, lineNo = 0, blockLine = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!inside && line == "```yaml") {
+      inside = true;
+      block.clear();
+      blockLine = lineNo + 1;
+    } else if (inside && line == "```") {
+      inside = false;
+      if (block.rfind("title:", 0) != 0) continue;
+      ++count;
+      RecipeResult r = parseRecipe(block, "docs/soundgen.md@" + std::to_string(blockLine));
+      ASSERT_TRUE(r.recipe.has_value()) << r.error;
+      Stats s = analyse(render(*r.recipe));
+      EXPECT_EQ(s.clipped, 0u) << "block at line " << blockLine;
+      EXPECT_NEAR(s.peakDb, r.recipe->peakDb, 0.01) << "block at line " << blockLine;
+    } else if (inside) {
+      block += line + "\n";
+    }
+  }
+  EXPECT_GE(count, 10);
 }
 
 }  // namespace

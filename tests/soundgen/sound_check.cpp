@@ -31,9 +31,11 @@ Decoded decodeMp3(const std::vector<std::uint8_t>& bytes) {
       mpg123_getformat(h, &rate, &out.channels, &enc);
       out.rate = static_cast<int>(rate);
     }
-    const std::size_t old = out.samples.size();
-    out.samples.resize(old + got / sizeof(float));
-    std::memcpy(out.samples.data() + old, chunk.data(), got / sizeof(float) * sizeof(float));
+    if (got >= sizeof(float)) {
+      const std::size_t old = out.samples.size();
+      out.samples.resize(old + got / sizeof(float));
+      std::memcpy(out.samples.data() + old, chunk.data(), got / sizeof(float) * sizeof(float));
+    }
     if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
   }
   mpg123_delete(h);
