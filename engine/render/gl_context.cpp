@@ -15,6 +15,11 @@ std::unique_ptr<GLContext> GLContext::createOffscreen(int width, int height) {
     logLine("gl: cannot start SDL video: ", SDL_GetError());
     return nullptr;
   }
+  // One reference to SDL video and its GL library stays for the whole process: a context made
+  // after another was destroyed does not reload the driver, and the driver's own allocations
+  // stay attributable (leak checkers can skip them by library name).
+  static const bool pinned = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)pinned;
   std::unique_ptr<GLContext> gl(new GLContext());
   gl->width_ = std::max(1, width);
   gl->height_ = std::max(1, height);
