@@ -1,17 +1,25 @@
 // The asset library: loads symbol bundles and other assets (sounds, XML, pictures, JSON)
 // from the asset folder with progress reports, and builds nodes by symbol name.
 //   AssetLibrary lib("/path/assets");
-//   lib.enqueueBundle("CommonMenu", {"CommonMenu/CommonMenu.xml", ".png", ".bytes"}, 60);
+//   lib.enqueueBundle("CommonMenu", {"CommonMenu/CommonMenu.xml", "CommonMenu/CommonMenu.png",
+//                                    "CommonMenu/CommonMenu.bytes"}, 60);
 //   lib.enqueue({"level.xml", "UISound/click.mp3"});
 //   lib.loadQueue([](double p) { ... });   // p runs from 0 to exactly 1, on later ticks
 //   ... each tick: lib.update();           // delivers progress and results (main thread)
 //   auto clip = lib.createClip("mc_loading");
 //   auto click = lib.others().getSound("click");
+// Files are read and decoded on one worker thread; results, registration and every callback
+// come on the main thread inside update() (or inside loadQueue for an empty queue). Do not
+// destroy the library from one of its own callbacks; destroying it elsewhere, even mid-load,
+// drops the rest of the load without further callbacks.
+// A missing or broken file is logged with its path and reason and yields nothing; the load
+// still completes. Paths are never %-decoded: "%2e%2e" is a literal folder name.
 #pragma once
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -36,12 +44,16 @@ class OtherAssets {
   void removeTexture(std::string_view name);
   void removeJson(std::string_view name);
 
-  // The store's own queue: single files, its own progress callback.
+  // The store's own queue: single files, its own progress callback. Every file is one entry,
+  // so progress steps by 1 / files and ends on exactly 1. Independent of the library's queue;
+  // both may load at the same time. Refused (log line) while this queue loads; refused paths
+  // are logged and left out (false), the others are still queued.
   bool enqueue(const std::vector<std::string>& paths);
   void loadQueue(ProgressFn onProgress);
   bool isLoading() const;
 
-  // Called after a GPU context loss: re-reads its pictures, then raises the restored event.
+  // Called after a GPU context loss. Textures keep their pixels on the CPU and upload again on
+  // next use; the restored event is raised on the next update().
   void restoreTextures();
   int addTexturesRestoredListener(std::function<void()> fn);
   void removeTexturesRestoredListener(int id);
@@ -61,13 +73,20 @@ class AssetLibrary {
   AssetLibrary& operator=(const AssetLibrary&) = delete;
 
   const std::string& folder() const;
-  // Paths are relative to the asset folder and may not leave it: "..", absolute paths and
-  // URL schemes other than file paths are refused with a log line.
+  // Paths are relative to the asset folder and may not leave it: false for a ".." segment, an
+  // absolute path, any colon (URL schemes, drive letters), a backslash or a control character.
+  // The queueing calls log every path they refuse; symlinks are checked when files are read.
   static bool isSafeAssetPath(std::string_view path);
+  // True for a regular file at this relative path inside the folder (symlinks resolved);
+  // an unsafe path logs and gives false. Used to pick between picture variants.
+  bool fileExists(std::string_view relativePath) const;
 
-  // Refused (log line) while loading, or when the name is loaded or queued already.
+  // Refused (log line) while loading, or when the name is loaded or queued already, or not a
+  // plain file name. files: the atlas XML, its picture and <name>.bytes, plus optional loose
+  // pictures found by base name. Refused paths are logged and left out.
   bool enqueueBundle(const std::string& name, const std::vector<std::string>& files, float fps = 60);
-  // Refused (log line) while loading.
+  // Refused (log line) while loading. These join the queue as one last entry after every
+  // bundle; refused paths are logged and left out (false), the others are still queued.
   bool enqueue(const std::vector<std::string>& paths);
   // Refused (log line) while loading. An empty queue reports 1 at once.
   void loadQueue(ProgressFn onProgress);

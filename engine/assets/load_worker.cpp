@@ -1,0 +1,48 @@
+#include "engine/assets/load_worker.h"
+
+namespace engine {
+
+LoadWorker::~LoadWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LoadWorker::submit(std::vector<LoadJob> jobs) {
+  if (jobs.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& j : jobs) jobs_.push_back(std::move(j));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+  wake_.notify_one();
+}
+
+bool LoadWorker::poll(LoadResult* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (done_.empty()) return false;
+  *out = std::move(done_.front());
+  done_.pop_front();
+  return true;
+}
+
+void LoadWorker::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    LoadJob job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    LoadResult result = loadAssetFile(root_, job);
+    lock.lock();
+    if (stop_) return;
+    done_.push_back(std::move(result));
+  }
+}
+
+}  // namespace engine
