@@ -1,45 +1,73 @@
-// tovu: starts the game in a window, or headless for scripts.
+// tovu: starts the game in a window, or headless.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "TovuGame.h"
 #include "demo/demo_scene.h"
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
+#include "engine/render/renderer.h"
 
 namespace {
 
 void usage() {
   std::puts(
-      "usage: tovu [--demo] [--headless] [--frames N] [--size WxH] [--fullscreen]\n"
-      "  --demo        the engine demo scene\n"
-      "  --headless    no window (offscreen GL); with --frames N, runs N ticks and exits\n"
-      "  --size WxH    window or simulated device size in pixels (default 1280x720)\n"
-      "  --screenshot FILE  headless: save the last frame as PNG");
+      "usage: tovu [options]\n"
+      "  --demo              the engine demo scene instead of the game\n"
+      "  --headless          no window (offscreen GL); runs --frames ticks and exits\n"
+      "  --frames N          headless: ticks to run (default 600)\n"
+      "  --size WxH          window or simulated device size in pixels (default 1280x720)\n"
+      "  --fullscreen        start in full screen (F11 toggles)\n"
+      "  --screenshot FILE   headless: save the last frame as PNG\n"
+      "  --assets DIR        asset folder (default: assets/ next to the program, or $TOVU_ASSETS)\n"
+      "  --store DIR         saved-state folder (default: the user's data folder, or $TOVU_STORE_DIR)\n"
+      "  --services MODE     none (default) | sim: a local simulation of the native services,\n"
+      "                      for trying the shop by hand (development aid)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::App::Options opts;
-  long frames = -1;
+  TovuGame::Options game;
+  long frames = 600;
+  bool demoScene = false;
   std::string shot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    auto value = [&](const char* what) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", what);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
     if (a == "--demo") {
-      // The demo is the only scene until the game's screens land.
+      demoScene = true;
     } else if (a == "--headless") {
       opts.mode = engine::App::Mode::Headless;
-    } else if (a == "--frames" && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (a == "--size" && i + 1 < argc) {
+    } else if (a == "--frames") {
+      frames = std::strtol(value("--frames").c_str(), nullptr, 10);
+    } else if (a == "--size") {
       int w = 0, h = 0;
-      if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+      if (std::sscanf(value("--size").c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
         opts.width = w;
         opts.height = h;
       }
-    } else if (a == "--screenshot" && i + 1 < argc) {
-      shot = argv[++i];
+    } else if (a == "--screenshot") {
+      shot = value("--screenshot");
+    } else if (a == "--assets") {
+      game.assetFolder = value("--assets");
+    } else if (a == "--store") {
+      game.storeFolder = value("--store");
+    } else if (a == "--services") {
+      game.services = value("--services");
+      if (game.services != "none" && game.services != "sim") {
+        std::fprintf(stderr, "--services takes none or sim\n");
+        return 2;
+      }
     } else if (a == "--fullscreen") {
       opts.fullscreen = true;
     } else if (a == "--help" || a == "-h") {
@@ -56,9 +84,11 @@ int main(int argc, char** argv) {
     engine::logLine("tovu: no window could be opened; try --headless");
     return 1;
   }
-  demo::build(*app);
+  std::unique_ptr<TovuGame> tovu;
+  if (demoScene) demo::build(*app);
+  else tovu = std::make_unique<TovuGame>(*app, game);
   if (opts.mode == engine::App::Mode::Headless) {
-    for (long i = 0; i < (frames < 0 ? 60 : frames); ++i) {
+    for (long i = 0; i < frames; ++i) {
       app->tick();
       app->render();
     }
@@ -66,8 +96,9 @@ int main(int argc, char** argv) {
       engine::logLine("tovu: could not write ", shot);
       return 1;
     }
-    return 0;
+  } else {
+    app->run();
   }
-  app->run();
+  tovu.reset();
   return 0;
 }
