@@ -16,6 +16,9 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
          "leak:libSDL2\nleak:libdbus\nleak:libfontconfig\nleak:libasound\nleak:libglapi\n";
 }
+// Keep dynamically loaded drivers mapped, so leak reports inside them name their library
+// (and match the suppressions above) instead of an unknown module.
+extern "C" int dlclose(void*) { return 0; }
 #endif
 
 int main(int argc, char** argv) {
