@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "sound_check.h"
+#include "tools/soundgen/effects.h"
 #include "tools/soundgen/filter.h"
 #include "tools/soundgen/render.h"
 #include "tools/soundgen/voice.h"
@@ -89,7 +90,7 @@ TEST(Pluck, StringIsInTuneAndDiesAway) {
     const double want = 440.0 * std::exp2((*noteNumber(note) - 69) / 12.0);
     std::span<const float> body(x.data() + kRate / 20, static_cast<std::size_t>(kRate / 5));
     const double hz = test::autocorrelationHz(body, kRate, want / 1.5, want * 1.5);
-    EXPECT_NEAR(1200.0 * std::log2(hz / want), 0.0, 10.0) << note << " measured " << hz;
+    EXPECT_NEAR(1200.0 * std::log2(hz / want), 0.0, 2.0) << note << " measured " << hz;
     const double early = test::rms(x, kRate / 20, kRate / 10);
     const double late = test::rms(x, kRate, kRate + kRate / 20);
     EXPECT_LT(late, early * 0.01) << note;  // well over 40 dB down after its ring time
@@ -142,6 +143,65 @@ TEST(Filter, SweptCutoffMovesTheDarkening) {
     return d / test::rms(x, a, b) / test::rms(x, a, b);
   };
   EXPECT_GT(roughness(kRate * 9 / 10, kRate), 20.0 * roughness(kRate / 20, kRate / 10));
+}
+
+TEST(Effects, CrushQuantisesAndHolds) {
+  std::vector<float> ramp(4410);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = -1.0f + 2.0f * static_cast<float>(i) / ramp.size();
+  applyCrush({.bits = 3, .rate = 4410, .mix = 1}, kRate, ramp);
+  std::vector<float> levels(ramp.begin(), ramp.end());
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  EXPECT_LE(levels.size(), 9u);  // 2^3 steps across -1..1, both ends included
+  EXPECT_GE(levels.size(), 8u);
+  for (std::size_t i = 0; i + 10 <= ramp.size(); i += 10)  // 4410 Hz hold: runs of 10 equal samples
+    EXPECT_EQ(ramp[i], ramp[i + 9]) << i;
+}
+
+TEST(Effects, EchoRepeatsFallByTheFeedback) {
+  std::vector<float> x(2000, 0.0f);
+  x[0] = 1.0f;
+  applyEcho({.delay = 0.01, .feedback = 0.5, .mix = 1.0, .damp = 0.0}, kRate, x);
+  EXPECT_FLOAT_EQ(x[0], 1.0f);
+  EXPECT_FLOAT_EQ(x[441], 1.0f);
+  EXPECT_FLOAT_EQ(x[882], 0.5f);
+  EXPECT_FLOAT_EQ(x[1323], 0.25f);
+  EXPECT_FLOAT_EQ(x[440], 0.0f);
+  EXPECT_NEAR(echoTail({.delay = 0.01, .feedback = 0.5}), 0.11, 1e-12);  // 10 halvings reach -60 dB
+}
+
+TEST(Effects, DistortionKeepsFullScaleAndSquashes) {
+  std::vector<float> x = {0.0f, 0.1f, -0.1f, 1.0f, -1.0f};
+  applyDistort({.kind = DistortKind::Soft, .drive = 8, .mix = 1}, x);
+  EXPECT_FLOAT_EQ(x[0], 0.0f);
+  EXPECT_NEAR(x[3], 1.0f, 1e-6);
+  EXPECT_NEAR(x[4], -1.0f, 1e-6);
+  EXPECT_GT(x[1], 0.5f);  // quiet parts are pushed up towards the loud ones
+  EXPECT_FLOAT_EQ(x[2], -x[1]);
+}
+
+TEST(Sequencer, NotesLandOnTheirBeatsAndPitches) {
+  // 120 bpm: a quarter is 0.5 s, a sixteenth 0.125 s. The tune is A4 moved up 12 by the track and
+  // down 5 by the song step; the grid hit plays the instrument's own note, G5.
+  Recipe r = mustParse(
+      "tempo: 120\nnormalise: false\nchannels: 1\n"
+      "instruments:\n  tone: {osc: sine, gain: 0.5, env: {attack: 0, release: 0}}\n"
+      "  hit: {osc: sine, note: G5, gain: 0.5, env: {attack: 0, release: 0}}\n"
+      "patterns:\n  tune: 'r 4, A4 4, r 2'\n  beat: {grid: '.... .... ..x- ----', step: 16}\n"
+      "tracks:\n  - {instrument: tone, transpose: 12, song: [{pattern: tune, transpose: -5}]}\n"
+      "  - {instrument: hit, song: beat}\n");
+  const auto x = test::channel(render(r));
+  ASSERT_EQ(x.size(), static_cast<std::size_t>(2 * kRate));
+  auto firstSound = [&](std::size_t from) {
+    for (std::size_t i = from; i < x.size(); ++i)
+      if (std::fabs(x[i]) > 0.05f) return static_cast<double>(i) / kRate;
+    return -1.0;
+  };
+  EXPECT_NEAR(firstSound(0), 0.5, 0.002);
+  EXPECT_NEAR(test::zeroCrossingHz(x, kRate, 0.55, 0.95), 440.0 * std::exp2(7.0 / 12.0), 2.0);
+  EXPECT_LT(test::rms(x, kRate + kRate / 50, 5 * kRate / 4 - kRate / 50), 0.01);  // the rest after it
+  EXPECT_NEAR(firstSound(kRate), 1.25, 0.002);
+  EXPECT_NEAR(test::zeroCrossingHz(x, kRate, 1.3, 1.95), 783.991, 2.0);
 }
 
 }  // namespace

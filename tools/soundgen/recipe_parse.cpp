@@ -83,14 +83,15 @@ class RecipeParser {
     if (const YAML::Node m = root["master"]) readMaster(m);
 
     if (r.loop && !r.length && r.music.tracks.empty()) rd_.fail(root, "a loop without tracks needs 'length'");
+    // Count first: working out the length schedules every note.
+    if (const std::size_t voices = voiceCount(r); voices > kMaxVoices)
+      rd_.fail(root, "too many notes and layers (" + std::to_string(voices) + ", the limit is " +
+                         std::to_string(kMaxVoices) + ")");
     const double planned = plannedSeconds(r);
     if (planned > kMaxSeconds)
       rd_.fail(root, "the sound would last " + num(planned) + " s; the limit is " +
                          std::to_string(static_cast<int>(kMaxSeconds)) + " s");
     if (planned <= 0.0) rd_.fail(root, "the sound has no length");
-    if (voiceCount(r) > kMaxVoices)
-      rd_.fail(root, "too many notes and layers (" + std::to_string(voiceCount(r)) + ", the limit is " +
-                         std::to_string(kMaxVoices) + ")");
     return std::move(recipe_);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/log.h"
 #include "tools/soundgen/rng.h"
@@ -75,7 +76,7 @@ double lengthFor(const Recipe& r, const std::vector<Placement>& ps) {
 
 void dcBlock(Mono& x, int rate) {
   // One-pole high-pass at 5 Hz: removes offset from asymmetric waves and distortion, inaudibly.
-  const double R = 1.0 - 2.0 * 3.14159265358979 * 5.0 / rate;
+  const double R = 1.0 - 2.0 * std::numbers::pi * 5.0 / rate;
   double px = 0.0, py = 0.0;
   for (auto& s : x) {
     double y = s - px + R * py;
@@ -120,13 +121,14 @@ double plannedSeconds(const Recipe& recipe) { return lengthFor(recipe, placement
 std::size_t voiceCount(const Recipe& r) {
   std::size_t count = 0;
   for (const auto& l : r.layers) count += static_cast<std::size_t>(std::max(0, l.repeat.count));
-  for (const auto& t : r.music.tracks) {
-    for (const auto& step : t.song) {
-      std::size_t perPass = 0;
-      for (const auto& ev : r.music.patterns[step.pattern].events) perPass += std::max<std::size_t>(1, ev.notes.size());
-      count += perPass * static_cast<std::size_t>(std::max(0, step.repeat));
-    }
+  std::vector<std::size_t> perPattern;
+  for (const auto& p : r.music.patterns) {
+    std::size_t n = 0;
+    for (const auto& ev : p.events) n += std::max<std::size_t>(1, ev.notes.size());
+    perPattern.push_back(n);
   }
+  for (const auto& t : r.music.tracks)
+    for (const auto& step : t.song) count += perPattern[step.pattern] * static_cast<std::size_t>(std::max(0, step.repeat));
   return count;
 }
 
@@ -191,6 +193,16 @@ Buffer render(const Recipe& r) {
       for (int c = 0; c < r.channels; ++c) out.samples[(frames - 1 - i) * r.channels + c] *= g;
     }
   }
+
+  // Every stage is stable for checked input; this only keeps a slip from reaching the encoder.
+  std::size_t broken = 0;
+  for (auto& s : out.samples) {
+    if (!std::isfinite(s)) {
+      s = 0.0f;
+      ++broken;
+    }
+  }
+  if (broken > 0) engine::logLine(r.file, ": ", broken, " samples were not numbers and were silenced");
 
   float peak = 0.0f;
   for (float s : out.samples) peak = std::max(peak, std::fabs(s));
