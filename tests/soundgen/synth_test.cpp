@@ -119,7 +119,7 @@ TEST(Filter, ResponseAtTestTones) {
     std::vector<float> x(kRate / 2);
     for (std::size_t i = 0; i < x.size(); ++i)
       x[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * c.tone * static_cast<double>(i) / kRate));
-    FilterSpec f;
+    Filter f;
     f.type = c.type;
     f.poles = c.poles;
     f.cutoff = c.cutoff;

@@ -5,8 +5,8 @@
 namespace soundgen {
 namespace {
 
-OscSpec tone(Wave w, Param freq, Param gain = 1.0) {
-  OscSpec o;
+Osc tone(Wave w, Param freq, Param gain = 1.0) {
+  Osc o;
   o.wave = w;
   o.freq = std::move(freq);
   o.gain = std::move(gain);
@@ -15,8 +15,8 @@ OscSpec tone(Wave w, Param freq, Param gain = 1.0) {
 
 Envelope hit(double attack, double decay) { return Envelope::adsr({attack, decay, 0.0, 0.0}); }
 
-FilterSpec filter(FilterType type, double cutoff, double q = 0.7071) {
-  FilterSpec f;
+Filter filter(FilterType type, double cutoff, double q = 0.7071) {
+  Filter f;
   f.type = type;
   f.cutoff = cutoff;
   f.q = q;
@@ -27,10 +27,10 @@ FilterSpec filter(FilterType type, double cutoff, double q = 0.7071) {
 
 const char* drumNameList() { return "kick, snare, hat, openhat, clap, tom, woodblock"; }
 
-std::optional<VoiceSpec> drumVoice(std::string_view name, double tune, double decay) {
+std::optional<Voice> drumVoice(std::string_view name, double tune, double decay) {
   const double k = std::exp2(tune / 12.0);
   const double d = decay > 0.0 ? decay : 1.0;
-  VoiceSpec v;
+  Voice v;
   if (name == "kick") {
     v.oscs.push_back(tone(Wave::Sine, Param::sweep(160 * k, 48 * k, 0.12, Curve::Exp)));
     v.oscs.push_back(tone(Wave::White, 0.0, Param::sweep(0.35, 0.0, 0.006, Curve::Linear)));
@@ -39,7 +39,7 @@ std::optional<VoiceSpec> drumVoice(std::string_view name, double tune, double de
     v.oscs.push_back(tone(Wave::Triangle, Param::sweep(200 * k, 160 * k, 0.05, Curve::Exp),
                           Param::sweep(0.8, 0.0, 0.08 * d, Curve::Linear)));
     v.oscs.push_back(tone(Wave::White, 0.0, 0.7));
-    FilterSpec hp = filter(FilterType::Highpass, 180 * k);
+    Filter hp = filter(FilterType::Highpass, 180 * k);
     hp.poles = 1;
     v.filters.push_back(hp);
     v.env = hit(0.001, 0.18 * d);

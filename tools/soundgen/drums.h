@@ -1,5 +1,5 @@
 // Ready-made drum voices built from sine sweeps and filtered noise.
-//   std::optional<VoiceSpec> kick = drumVoice("kick", 0.0, 1.0);   // tune in semitones, decay scale
+//   std::optional<Voice> kick = drumVoice("kick", 0.0, 1.0);   // tune in semitones, decay scale
 #pragma once
 #include <optional>
 #include <string_view>
@@ -8,7 +8,7 @@
 
 namespace soundgen {
 
-std::optional<VoiceSpec> drumVoice(std::string_view name, double tune, double decay);
+std::optional<Voice> drumVoice(std::string_view name, double tune, double decay);
 const char* drumNameList();
 
 }  // namespace soundgen

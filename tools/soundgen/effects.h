@@ -13,28 +13,28 @@ namespace soundgen {
 enum class DistortKind { Soft, Hard, Fold };
 std::optional<DistortKind> distortFromName(std::string_view name);
 
-struct DistortSpec {
+struct Distortion {
   DistortKind kind = DistortKind::Soft;
   double drive = 4.0;  // input gain into the shaper
   double mix = 1.0;    // 0 dry .. 1 fully shaped
 };
 
-struct CrushSpec {
+struct Crush {
   int bits = 8;        // quantiser resolution, 1..16
   double rate = 0.0;   // sample-and-hold rate in Hz; 0 keeps the full rate
   double mix = 1.0;
 };
 
-struct EchoSpec {
+struct Echo {
   double delay = 0.25;    // seconds between repeats
   double feedback = 0.35; // level of each repeat relative to the one before, below 1
   double mix = 0.3;       // level of the echoes added to the dry sound
   double damp = 0.3;      // 0 bright .. 1 dark repeats
 };
 
-void applyDistort(const DistortSpec& spec, std::span<float> io);
-void applyCrush(const CrushSpec& spec, int rate, std::span<float> io);
-void applyEcho(const EchoSpec& spec, int rate, std::span<float> io);
-double echoTail(const EchoSpec& spec);  // seconds until the repeats fall below -60 dB
+void applyDistort(const Distortion& cfg, std::span<float> io);
+void applyCrush(const Crush& cfg, int rate, std::span<float> io);
+void applyEcho(const Echo& cfg, int rate, std::span<float> io);
+double echoTail(const Echo& cfg);  // seconds until the repeats fall below -60 dB
 
 }  // namespace soundgen

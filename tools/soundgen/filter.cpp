@@ -9,17 +9,17 @@ namespace {
 
 double clampCutoff(double f, int rate) { return std::clamp(f, 10.0, 0.45 * rate); }
 
-void onePole(const FilterSpec& spec, int rate, std::span<float> io) {
+void onePole(const Filter& cfg, int rate, std::span<float> io) {
   double lp = 0.0;
   double a = 0.0, last = -1.0;
   for (std::size_t i = 0; i < io.size(); ++i) {
-    double fc = clampCutoff(spec.cutoff.at(static_cast<double>(i) / rate), rate);
+    double fc = clampCutoff(cfg.cutoff.at(static_cast<double>(i) / rate), rate);
     if (fc != last) {
       a = 1.0 - std::exp(-2.0 * std::numbers::pi * fc / rate);
       last = fc;
     }
     lp += a * (io[i] - lp);
-    io[i] = spec.type == FilterType::Highpass ? static_cast<float>(io[i] - lp) : static_cast<float>(lp);
+    io[i] = cfg.type == FilterType::Highpass ? static_cast<float>(io[i] - lp) : static_cast<float>(lp);
   }
 }
 
@@ -71,19 +71,19 @@ void Biquad::set(FilterType type, double cutoff, double q, int rate) {
   a2_ = a2 / a0;
 }
 
-void applyFilter(const FilterSpec& spec, int rate, std::span<float> io) {
-  if (spec.type == FilterType::Formant) {
+void applyFilter(const Filter& cfg, int rate, std::span<float> io) {
+  if (cfg.type == FilterType::Formant) {
     std::vector<float> in(io.begin(), io.end());
     std::fill(io.begin(), io.end(), 0.0f);
-    for (const auto& band : spec.bands)
+    for (const auto& band : cfg.bands)
       sweptBiquad(FilterType::Bandpass, band.freq, Param(band.q), rate, in, io, band.gain, true);
     return;
   }
-  if (spec.poles == 1 && (spec.type == FilterType::Lowpass || spec.type == FilterType::Highpass)) {
-    onePole(spec, rate, io);
+  if (cfg.poles == 1 && (cfg.type == FilterType::Lowpass || cfg.type == FilterType::Highpass)) {
+    onePole(cfg, rate, io);
     return;
   }
-  sweptBiquad(spec.type, spec.cutoff, spec.q, rate, io, io, 1.0, false);
+  sweptBiquad(cfg.type, cfg.cutoff, cfg.q, rate, io, io, 1.0, false);
 }
 
 }  // namespace soundgen

@@ -1,6 +1,6 @@
 // Filters with sweepable cutoff: one-pole and biquad low/high-pass, band-pass, notch, and a
 // formant bank (parallel band-passes, for vowel-like voices).
-//   FilterSpec f;  f.type = FilterType::Lowpass;  f.cutoff = Param::sweep(8000, 300, 0.5, Curve::Exp);
+//   Filter f;  f.type = FilterType::Lowpass;  f.cutoff = Param::sweep(8000, 300, 0.5, Curve::Exp);
 //   applyFilter(f, 44100, samples);   // in place
 #pragma once
 #include <optional>
@@ -23,7 +23,7 @@ struct FormantBand {
   double gain = 1.0;
 };
 
-struct FilterSpec {
+struct Filter {
   FilterType type = FilterType::Lowpass;
   int poles = 2;  // 1 = gentle one-pole (low/high-pass only), 2 = biquad
   Param cutoff = 1000.0;
@@ -47,6 +47,6 @@ class Biquad {
   double z1_ = 0, z2_ = 0;
 };
 
-void applyFilter(const FilterSpec& spec, int rate, std::span<float> io);
+void applyFilter(const Filter& cfg, int rate, std::span<float> io);
 
 }  // namespace soundgen

@@ -29,7 +29,7 @@ double blep(double t, double dt) {
 double wrap01(double p) { return p - std::floor(p); }
 
 // Per-sample frequency in Hz including pitch offset, detune and vibrato.
-std::vector<double> frequencies(const OscSpec& osc, double noteFreq, int rate, std::size_t n) {
+std::vector<double> frequencies(const Osc& osc, double noteFreq, int rate, std::size_t n) {
   std::vector<double> f(n);
   double vibPhase = 0.0;
   const bool vib = !(osc.vibrato.depth.constant() && osc.vibrato.depth.at(0) == 0.0);
@@ -65,7 +65,7 @@ const char* waveNameList() { return "sine, square, saw, triangle, noise (white),
 
 bool isNoise(Wave w) { return w == Wave::White || w == Wave::Pink || w == Wave::Brown; }
 
-void addOscillator(const OscSpec& osc, double noteFreq, int rate, std::uint64_t seed, std::span<float> out) {
+void addOscillator(const Osc& osc, double noteFreq, int rate, std::uint64_t seed, std::span<float> out) {
   const std::size_t n = out.size();
   std::vector<float> gain(n);
   for (std::size_t i = 0; i < n; ++i) gain[i] = static_cast<float>(osc.gain.at(static_cast<double>(i) / rate));

@@ -1,5 +1,5 @@
 // Oscillators: classic waveforms, three colours of noise and a plucked string.
-//   OscSpec o;  o.wave = Wave::Saw;  o.freq = Param::sweep(800, 200, 0.3, Curve::Exp);
+//   Osc o;  o.wave = Wave::Saw;  o.freq = Param::sweep(800, 200, 0.3, Curve::Exp);
 //   addOscillator(o, 440.0, 44100, seed, span);   // adds into span, which is the voice's length
 // Without `freq` an oscillator plays the note frequency times `ratio`; `pitch` (semitones),
 // `detune` (cents) and vibrato bend either.
@@ -24,12 +24,12 @@ struct Vibrato {
 };
 
 // Karplus-Strong string: a noise burst circulating in a tuned, damped delay line.
-struct PluckSpec {
+struct Pluck {
   double ring = 1.0;        // seconds for the string to fall by 60 dB
   double brightness = 0.5;  // 0 dull thud .. 1 bright, metallic
 };
 
-struct OscSpec {
+struct Osc {
   Wave wave = Wave::Sine;
   std::optional<Param> freq;  // absolute Hz; empty = note frequency * ratio
   double ratio = 1.0;
@@ -39,11 +39,11 @@ struct OscSpec {
   Param gain = 1.0;
   double phase = 0.0;  // start phase in cycles
   Vibrato vibrato;
-  PluckSpec pluck;
+  Pluck pluck;
 };
 
 bool isNoise(Wave w);
 
-void addOscillator(const OscSpec& osc, double noteFreq, int rate, std::uint64_t seed, std::span<float> out);
+void addOscillator(const Osc& osc, double noteFreq, int rate, std::uint64_t seed, std::span<float> out);
 
 }  // namespace soundgen

@@ -8,13 +8,13 @@
 
 namespace soundgen {
 
-void addPluck(const PluckSpec& spec, std::span<const double> freq, std::span<const float> gain, int rate,
+void addPluck(const Pluck& cfg, std::span<const double> freq, std::span<const float> gain, int rate,
               std::uint64_t seed, std::span<float> out) {
   const std::size_t n = out.size();
   if (n == 0) return;
   const double minFreq = 20.0;
   const double f0 = std::max(minFreq, freq[0]);
-  const double bright = std::clamp(spec.brightness, 0.0, 1.0);
+  const double bright = std::clamp(cfg.brightness, 0.0, 1.0);
   // Loop low-pass y = (1-s) x[n] + s x[n-1]: s = 0.5 is the classic dull average, small s rings bright.
   const double s = 0.5 - 0.45 * bright;
 
@@ -42,7 +42,7 @@ void addPluck(const PluckSpec& spec, std::span<const double> freq, std::span<con
     peak = std::max(peak, std::fabs(e));
   }
 
-  const double ring = std::max(0.01, spec.ring);
+  const double ring = std::max(0.01, cfg.ring);
   auto tap = [&](std::size_t w, double delay) {
     double pos = static_cast<double>(w) + static_cast<double>(size) - delay;
     double fl = std::floor(pos);

@@ -25,7 +25,7 @@ struct Repeat {
 };
 
 struct Layer {
-  VoiceSpec voice;
+  Voice voice;
   double start = 0.0;
   std::optional<double> length;  // how long the voice is held; default: its envelope's own shape
   double gain = 1.0;
@@ -35,9 +35,9 @@ struct Layer {
 };
 
 struct MasterFx {
-  std::vector<FilterSpec> filters;
-  std::optional<EchoSpec> echo;
-  std::optional<ReverbSpec> reverb;
+  std::vector<Filter> filters;
+  std::optional<Echo> echo;
+  std::optional<Reverb> reverb;
 };
 
 struct Recipe {

@@ -12,7 +12,7 @@ namespace {
 
 // One voice to render somewhere on the time line.
 struct Placement {
-  const VoiceSpec* voice = nullptr;
+  const Voice* voice = nullptr;
   double time = 0.0;
   double gate = 0.0;
   double freq = 440.0;
@@ -145,8 +145,8 @@ Buffer render(const Recipe& r) {
       ++dropped;
       continue;
     }
-    VoiceSpec shifted;
-    const VoiceSpec* voice = p.voice;
+    Voice shifted;
+    const Voice* voice = p.voice;
     if (p.shift != 0.0) {
       shifted = *p.voice;
       for (auto& o : shifted.oscs) o.detune += p.shift * 100.0;

@@ -13,7 +13,7 @@ constexpr std::array<int, 8> kCombs = {1116, 1188, 1277, 1356, 1422, 1491, 1557,
 constexpr std::array<int, 4> kAllpasses = {556, 441, 341, 225};
 constexpr int kSpread = 23;
 
-double combFeedback(const ReverbSpec& s) { return 0.7 + 0.28 * std::clamp(s.room, 0.0, 1.0); }
+double combFeedback(const Reverb& s) { return 0.7 + 0.28 * std::clamp(s.room, 0.0, 1.0); }
 
 class Comb {
  public:
@@ -47,13 +47,13 @@ class Allpass {
   std::size_t pos_ = 0;
 };
 
-void reverbSide(const ReverbSpec& spec, int rate, int spread, const Mono& inL, const Mono& inR, Mono& out) {
+void reverbSide(const Reverb& cfg, int rate, int spread, const Mono& inL, const Mono& inR, Mono& out) {
   const double scale = rate / 44100.0;
   std::vector<Comb> combs;
   std::vector<Allpass> passes;
   for (int c : kCombs) combs.emplace_back(static_cast<std::size_t>((c + spread) * scale));
   for (int a : kAllpasses) passes.emplace_back(static_cast<std::size_t>((a + spread) * scale));
-  const double fb = combFeedback(spec), damp = std::clamp(spec.damp, 0.0, 1.0) * 0.4;
+  const double fb = combFeedback(cfg), damp = std::clamp(cfg.damp, 0.0, 1.0) * 0.4;
   for (std::size_t i = 0; i < out.size(); ++i) {
     double x = (inL[i] + inR[i]) * 0.015;  // the combs add up; keep the wet path in range
     double acc = 0.0;
@@ -65,19 +65,19 @@ void reverbSide(const ReverbSpec& spec, int rate, int spread, const Mono& inL, c
 
 }  // namespace
 
-void applyReverb(const ReverbSpec& spec, int rate, Stereo& io) {
+void applyReverb(const Reverb& cfg, int rate, Stereo& io) {
   Mono wetL(io.frames()), wetR(io.frames());
-  reverbSide(spec, rate, 0, io.left, io.right, wetL);
-  reverbSide(spec, rate, kSpread, io.left, io.right, wetR);
-  const double wet = spec.mix * 3.0;  // the raw comb output is quiet; this makes mix 1 about equal level
+  reverbSide(cfg, rate, 0, io.left, io.right, wetL);
+  reverbSide(cfg, rate, kSpread, io.left, io.right, wetR);
+  const double wet = cfg.mix * 3.0;  // the raw comb output is quiet; this makes mix 1 about equal level
   for (std::size_t i = 0; i < io.frames(); ++i) {
     io.left[i] = static_cast<float>(io.left[i] + wet * wetL[i]);
     io.right[i] = static_cast<float>(io.right[i] + wet * wetR[i]);
   }
 }
 
-double reverbTail(const ReverbSpec& spec) {
-  const double loops = std::log(1e-3) / std::log(combFeedback(spec));
+double reverbTail(const Reverb& cfg) {
+  const double loops = std::log(1e-3) / std::log(combFeedback(cfg));
   return loops * kCombs.back() / 44100.0 + 0.1;
 }
 

@@ -6,13 +6,13 @@
 
 namespace soundgen {
 
-struct ReverbSpec {
+struct Reverb {
   double room = 0.5;  // 0 small .. 1 hall-like long tail
   double damp = 0.5;  // 0 bright .. 1 dark
   double mix = 0.2;   // wet level added to the dry signal
 };
 
-void applyReverb(const ReverbSpec& spec, int rate, Stereo& io);
-double reverbTail(const ReverbSpec& spec);  // seconds until the tail falls below -60 dB
+void applyReverb(const Reverb& cfg, int rate, Stereo& io);
+double reverbTail(const Reverb& cfg);  // seconds until the tail falls below -60 dB
 
 }  // namespace soundgen

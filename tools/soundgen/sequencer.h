@@ -14,7 +14,7 @@ namespace soundgen {
 
 struct Instrument {
   std::string name;
-  VoiceSpec voice;
+  Voice voice;
   double gate = 1.0;    // fraction of the written note length the note is held
   bool oneShot = false; // ignore note lengths: every hit plays its whole envelope (drums)
   int note = 60;        // pitch used for hits written as 'x' or in grids

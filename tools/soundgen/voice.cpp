@@ -7,13 +7,13 @@
 
 namespace soundgen {
 
-double voiceLength(const VoiceSpec& voice, double gate) {
+double voiceLength(const Voice& voice, double gate) {
   double len = voice.env.length(gate);
   if (voice.echo) len += echoTail(*voice.echo);
   return len;
 }
 
-Mono renderVoice(const VoiceSpec& voice, double noteFreq, double gate, int rate, std::uint64_t seed) {
+Mono renderVoice(const Voice& voice, double noteFreq, double gate, int rate, std::uint64_t seed) {
   const double envLen = voice.env.length(gate);
   const std::size_t envFrames = static_cast<std::size_t>(std::ceil(envLen * rate));
   const std::size_t frames = static_cast<std::size_t>(std::ceil(voiceLength(voice, gate) * rate));

@@ -7,8 +7,8 @@ const Range kFreq = Range::above(0, 40000);
 const Range kGain = Range::closed(0, 100);
 const Range kSeconds = Range::closed(0, kMaxSeconds);
 
-OscSpec readOsc(const Reader& rd, const YAML::Node& n) {
-  OscSpec o;
+Osc readOsc(const Reader& rd, const YAML::Node& n) {
+  Osc o;
   if (n.IsScalar()) {
     auto w = waveFromName(n.Scalar());
     if (!w) rd.fail(n, "unknown oscillator '" + n.Scalar() + "' (" + waveNameList() + ")");
@@ -75,9 +75,9 @@ FormantBand readBand(const Reader& rd, const YAML::Node& n) {
   return b;
 }
 
-FilterSpec readFilter(const Reader& rd, const YAML::Node& n) {
+Filter readFilter(const Reader& rd, const YAML::Node& n) {
   rd.allowKeys(n, {"type", "cutoff", "q", "poles", "bands"}, "filter");
-  FilterSpec f;
+  Filter f;
   if (!n["type"]) rd.fail(n, std::string("a filter needs 'type' (") + filterNameList() + ")");
   std::string name = rd.text(n["type"], "type");
   auto type = filterFromName(name);
@@ -106,8 +106,8 @@ std::vector<std::string_view> voiceKeys() {
   return {"osc", "env", "tremolo", "filter", "distort", "crush", "echo"};
 }
 
-std::vector<FilterSpec> readFilters(const Reader& rd, const YAML::Node& n) {
-  std::vector<FilterSpec> out;
+std::vector<Filter> readFilters(const Reader& rd, const YAML::Node& n) {
+  std::vector<Filter> out;
   if (n.IsSequence()) {
     for (const auto& f : n) out.push_back(readFilter(rd, f));
   } else {
@@ -116,9 +116,9 @@ std::vector<FilterSpec> readFilters(const Reader& rd, const YAML::Node& n) {
   return out;
 }
 
-EchoSpec readEcho(const Reader& rd, const YAML::Node& n) {
+Echo readEcho(const Reader& rd, const YAML::Node& n) {
   rd.allowKeys(n, {"delay", "feedback", "mix", "damp"}, "echo");
-  EchoSpec e;
+  Echo e;
   e.delay = rd.number(n, "delay", e.delay, Range::above(0, 10));
   e.feedback = rd.number(n, "feedback", e.feedback, Range::closed(0, 0.98));
   e.mix = rd.number(n, "mix", e.mix, Range::closed(0, 10));
@@ -126,16 +126,16 @@ EchoSpec readEcho(const Reader& rd, const YAML::Node& n) {
   return e;
 }
 
-ReverbSpec readReverb(const Reader& rd, const YAML::Node& n) {
+Reverb readReverb(const Reader& rd, const YAML::Node& n) {
   rd.allowKeys(n, {"room", "damp", "mix"}, "reverb");
-  ReverbSpec r;
+  Reverb r;
   r.room = rd.number(n, "room", r.room, Range::closed(0, 1));
   r.damp = rd.number(n, "damp", r.damp, Range::closed(0, 1));
   r.mix = rd.number(n, "mix", r.mix, Range::closed(0, 10));
   return r;
 }
 
-void readVoice(const Reader& rd, const YAML::Node& map, VoiceSpec& v) {
+void readVoice(const Reader& rd, const YAML::Node& map, Voice& v) {
   if (const YAML::Node o = map["osc"]) {
     v.oscs.clear();
     if (o.IsSequence()) {
@@ -154,7 +154,7 @@ void readVoice(const Reader& rd, const YAML::Node& map, VoiceSpec& v) {
   if (const YAML::Node f = map["filter"]) v.filters = readFilters(rd, f);
   if (const YAML::Node d = map["distort"]) {
     rd.allowKeys(d, {"type", "drive", "mix"}, "distort");
-    DistortSpec s;
+    Distortion s;
     if (const YAML::Node t = d["type"]) {
       std::string name = rd.text(t, "type");
       auto kind = distortFromName(name);
@@ -167,7 +167,7 @@ void readVoice(const Reader& rd, const YAML::Node& map, VoiceSpec& v) {
   }
   if (const YAML::Node c = map["crush"]) {
     rd.allowKeys(c, {"bits", "rate", "mix"}, "crush");
-    CrushSpec s;
+    Crush s;
     s.bits = rd.integer(c, "bits", s.bits, 1, 16);
     s.rate = rd.number(c, "rate", s.rate, Range::closed(0, 192000));
     s.mix = rd.number(c, "mix", s.mix, Range::closed(0, 1));

@@ -12,9 +12,9 @@
 namespace soundgen {
 
 std::vector<std::string_view> voiceKeys();
-void readVoice(const Reader& rd, const YAML::Node& map, VoiceSpec& voice);
-std::vector<FilterSpec> readFilters(const Reader& rd, const YAML::Node& n);
-EchoSpec readEcho(const Reader& rd, const YAML::Node& n);
-ReverbSpec readReverb(const Reader& rd, const YAML::Node& n);
+void readVoice(const Reader& rd, const YAML::Node& map, Voice& voice);
+std::vector<Filter> readFilters(const Reader& rd, const YAML::Node& n);
+Echo readEcho(const Reader& rd, const YAML::Node& n);
+Reverb readReverb(const Reader& rd, const YAML::Node& n);
 
 }  // namespace soundgen

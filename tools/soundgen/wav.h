@@ -1,4 +1,4 @@
-// 16-bit PCM WAV writing, for listening to or inspecting a render.
+// 16-bit PCM WAV writing, for listening to a render or looking at it in an audio editor.
 //   std::vector<std::uint8_t> bytes = encodeWav(buffer);
 #pragma once
 #include <cstdint>
