@@ -53,6 +53,7 @@ void DisplayObject::setColorOffset(float r, float g, float b) {
 }
 
 void DisplayObject::setFilter(std::optional<BlurFilter> f) {
+  if (filter_ == f) return;
   filter_ = f;
   dirty();
 }

@@ -33,6 +33,7 @@ struct RenderState {
 // A blur applied to a node's rendered subtree; radii in logical units.
 struct BlurFilter {
   float blurX = 0, blurY = 0;
+  bool operator==(const BlurFilter&) const = default;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
