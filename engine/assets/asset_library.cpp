@@ -226,7 +226,10 @@ bool AssetLibrary::enqueueBundle(const std::string& name, const std::vector<std:
   entry.bundle = true;
   entry.name = name;
   entry.fps = fps;
-  Impl::keepSafe(files, &entry.paths);
+  if (!Impl::keepSafe(files, &entry.paths)) {
+    logLine("assets: bundle '", name, "' not queued: it lists a refused path");
+    return false;
+  }
   impl_->queue.push_back(std::move(entry));
   return true;
 }

@@ -81,9 +81,9 @@ class AssetLibrary {
   // an unsafe path logs and gives false. Used to pick between picture variants.
   bool fileExists(std::string_view relativePath) const;
 
-  // Refused (log line) while loading, or when the name is loaded or queued already, or not a
-  // plain file name. files: the atlas XML, its picture and <name>.bytes, plus optional loose
-  // pictures found by base name. Refused paths are logged and left out.
+  // Refused (log line) while loading, when the name is loaded or queued already or is not a
+  // plain file name, or when any of its paths is refused. files: the atlas XML, its picture
+  // and <name>.bytes, plus optional loose pictures found by base name.
   bool enqueueBundle(const std::string& name, const std::vector<std::string>& files, float fps = 60);
   // Refused (log line) while loading. These join the queue as one last entry after every
   // bundle; refused paths are logged and left out (false), the others are still queued.
