@@ -1,6 +1,6 @@
 // An SDL2-made GL ES context for tests, benchmarks and the headless app.
 // Usage:
-//   // the caller picks the video driver, e.g. SDL_VIDEODRIVER=offscreen in the environment
+//   // SDL_VIDEODRIVER picks the video driver; without it the offscreen one (no display) is used
 //   auto gl = engine::GLContext::createOffscreen(256, 256);
 //   if (!gl) { /* no GL here: logged already */ }
 //   gl->makeCurrent();   // it is current after creation too
@@ -14,7 +14,8 @@ namespace engine {
 class GLContext {
  public:
   // A hidden window of the given size with an ES 2.0-compatible context made current.
-  // Null (with a log line) when the platform has no GL.
+  // Null (with a log line) when the platform has no GL. The first call keeps SDL video and
+  // the GL library loaded until the process ends, so later contexts start quickly.
   static std::unique_ptr<GLContext> createOffscreen(int width, int height);
   ~GLContext();
   GLContext(const GLContext&) = delete;

@@ -170,7 +170,6 @@ void Renderer::Impl::drainDeletes() {
     }
   }
   list.resize(keep);
-  refused.clear();  // their addresses may be reused by new textures
 }
 
 void Renderer::Impl::setupGlState() {

@@ -57,13 +57,16 @@ TEST_F(TextureLifecycleTest, OversizedTextureIsSkippedWithOneLogLine) {
   LogCapture cap;
   TexturePtr huge = Texture::blank(70000, 1);
   huge->debugName = "huge strip";
-  beginInTarget(4, 4);
-  draw(huge, {0, 0, 4, 4});
-  draw(huge, {0, 0, 4, 4});
-  fill({0, 0, 1, 1}, solid(1, 1, 1));
-  PixelImage img = renderer.readPixels(0, 0, 4, 4);
-  renderer.popTarget();
-  renderer.endFrame();
+  PixelImage img;
+  for (int frame = 0; frame < 2; ++frame) {
+    beginInTarget(4, 4);
+    draw(huge, {0, 0, 4, 4});
+    draw(huge, {0, 0, 4, 4});
+    fill({0, 0, 1, 1}, solid(1, 1, 1));
+    img = renderer.readPixels(0, 0, 4, 4);
+    renderer.popTarget();
+    renderer.endFrame();
+  }
   int lines = 0;
   for (const auto& l : cap.lines()) lines += l.find("huge strip") != std::string::npos;
   EXPECT_EQ(lines, 1);

@@ -1,0 +1,23 @@
+// One renderer under test: draws the scene for a number of frames and reports what it cost.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+namespace bench {
+
+struct RunResult {
+  bool ok = false;
+  double cpuMs = 0;   // main-thread CPU time per frame: update + submission + flush
+  double wallMs = 0;  // wall time of the same section
+  int drawCalls = 0;  // per frame, where the renderer tells
+  std::string name;
+};
+
+// Frames are timed from update to the flush that hands the frame to GL; the wait for the GPU
+// (glFinish) happens outside the timed part so frames do not pile up.
+RunResult runEngine(std::vector<Sprite> sprites, int frames);
+RunResult runSdl(std::vector<Sprite> sprites, int frames);
+
+}  // namespace bench
