@@ -1,5 +1,6 @@
 // A CPU-side picture: tightly packed RGBA8, premultiplied alpha unless said otherwise.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #include "game/Game.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 
@@ -249,8 +251,9 @@ bool Game::consumeGold(int num) {
 }
 
 void Game::addTips(int i) {
-  int n = getTips() + i;
+  int64_t n = static_cast<int64_t>(getTips()) + i;
   if (n < 0) n = 0;
+  if (n > INT32_MAX) n = INT32_MAX;
   save("tipsCount", static_cast<int32_t>(n));
 }
 
