@@ -1,5 +1,8 @@
 #include "engine/assets/load_worker.h"
 
+#include <exception>
+#include <string>
+
 namespace engine {
 
 LoadWorker::~LoadWorker() {
@@ -38,7 +41,18 @@ void LoadWorker::run() {
     LoadJob job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    LoadResult result = loadAssetFile(root_, job);
+    LoadResult result;
+    try {
+      result = loadAssetFile(root_, job);
+    } catch (const std::exception& e) {
+      // Only allocation can throw here (a picture header may claim a huge size); the file fails.
+      result = LoadResult{};
+      result.run = job.run;
+      result.entry = job.entry;
+      result.path = job.path;
+      result.kind = job.kind;
+      result.error = std::string("out of memory while decoding (") + e.what() + ")";
+    }
     lock.lock();
     if (stop_) return;
     done_.push_back(std::move(result));
