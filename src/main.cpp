@@ -1,4 +1,4 @@
-// tovu: starts the game in a window, or headless.
+// tovu: starts the game in a window, or headless, or runs a play script.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,22 @@
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
 #include "engine/render/renderer.h"
+#include "script/DemoHost.h"
+#include "script/GameHost.h"
+#include "script/ScriptMain.h"
+
+#if defined(TOVU_SANITIZE)
+// The same sanitizer settings as the test programs: play scripts run this binary under ctest.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char* __lsan_default_suppressions() {
+  // Leaks inside system libraries we do not own (GL drivers, SDL's back ends, fontconfig).
+  return "leak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\n"
+         "leak:libSDL2\nleak:libdbus\nleak:libfontconfig\nleak:libasound\nleak:libglapi\n";
+}
+// Keep dynamically loaded drivers mapped, so leak reports inside them name their library.
+extern "C" int dlclose(void*) { return 0; }
+#endif
 
 namespace {
 
@@ -24,7 +40,11 @@ void usage() {
       "  --assets DIR        asset folder (default: assets/ next to the program, or $TOVU_ASSETS)\n"
       "  --store DIR         saved-state folder (default: the user's data folder, or $TOVU_STORE_DIR)\n"
       "  --services MODE     none (default) | sim: a local simulation of the native services,\n"
-      "                      for trying the shop by hand (development aid)");
+      "                      for trying the shop by hand (development aid)\n"
+      "  --script FILE       runs a play script headless (see docs/play-scripts.md); exits 0\n"
+      "                      when every expectation held, else prints FILE:LINE: reason\n"
+      "  --screenshots DIR   script: where `screenshot` writes (default: next to the script)\n"
+      "  --trace             script: each command on stderr as it starts");
 }
 
 }  // namespace
@@ -35,6 +55,7 @@ int main(int argc, char** argv) {
   long frames = 600;
   bool demoScene = false;
   std::string shot;
+  script::ScriptLine play;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -62,6 +83,12 @@ int main(int argc, char** argv) {
       game.assetFolder = value("--assets");
     } else if (a == "--store") {
       game.storeFolder = value("--store");
+    } else if (a == "--script") {
+      play.script = value("--script");
+    } else if (a == "--screenshots") {
+      play.screenshotFolder = value("--screenshots");
+    } else if (a == "--trace") {
+      play.trace = true;
     } else if (a == "--services") {
       game.services = value("--services");
       if (game.services != "none" && game.services != "sim") {
@@ -78,6 +105,18 @@ int main(int argc, char** argv) {
       usage();
       return 2;
     }
+  }
+  if (!play.script.empty()) {
+    play.storeFolder = game.storeFolder;
+    play.assetFolder = game.assetFolder;
+    play.width = opts.width;
+    play.height = opts.height;
+    if (demoScene) {
+      script::DemoHost host;
+      return script::runPlayScript(host, play);
+    }
+    script::GameHost host;
+    return script::runPlayScript(host, play);
   }
   auto app = engine::App::create(opts);
   if (!app) {
