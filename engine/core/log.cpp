@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -9,15 +10,22 @@ LogSink& sink() {
   static LogSink s;
   return s;
 }
+// Worker threads (file decoding) log too: one line at a time, sink changes included.
+std::recursive_mutex& logMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
 LogSink setLogSink(LogSink s) {
+  std::lock_guard<std::recursive_mutex> lock(logMutex());
   LogSink old = std::move(sink());
   sink() = std::move(s);
   return old;
 }
 
 void writeLog(std::string_view line) {
+  std::lock_guard<std::recursive_mutex> lock(logMutex());
   if (sink()) {
     sink()(line);
     return;

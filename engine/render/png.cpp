@@ -14,10 +14,22 @@ namespace {
 // Larger pictures than this are refused before any allocation (a forged header can claim 4G pixels).
 constexpr png_uint_32 kMaxSide = 16384;
 
+// Opaque and fully clear pixels (most of an atlas) need no arithmetic.
 void premultiply(PixelImage& img) {
-  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
-    unsigned a = img.rgba[i + 3];
-    for (int c = 0; c < 3; ++c) img.rgba[i + c] = static_cast<uint8_t>((img.rgba[i + c] * a + 127) / 255);
+  uint8_t* p = img.rgba.data();
+  const size_t n = img.rgba.size() & ~size_t{3};
+  for (size_t i = 0; i < n; i += 4) {
+    unsigned a = p[i + 3];
+    if (a == 255) continue;
+    if (a == 0) {
+      p[i] = p[i + 1] = p[i + 2] = 0;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      // Exact round(v * a / 255) without a division.
+      unsigned t = p[i + c] * a + 128;
+      p[i + c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    }
   }
   img.premultiplied = true;
 }
