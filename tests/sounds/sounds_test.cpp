@@ -133,13 +133,16 @@ TEST(GameSounds, LevelsAreClean) {
       EXPECT_LT(std::fabs(x.back()), 0.01) << r.file;
       continue;
     }
-    // A loop joins up: stepping from its last frame back to its first is like any other step.
+    // A loop joins up: the step from its last frame back to its first is no bigger than the
+    // steps around it (25 ms either side), so repeating it does not click.
+    const auto& s = r.sound->samples();
+    const long frames = static_cast<long>(r.sound->frames()), near = engine::Sound::kRate / 40;
     for (int ch = 0; ch < engine::Sound::kChannels; ++ch) {
-      const auto& s = r.sound->samples();
-      int maxStep = 0;
-      for (std::size_t i = 1; i < r.sound->frames(); ++i)
-        maxStep = std::max(maxStep, std::abs(s[2 * i + ch] - s[2 * (i - 1) + ch]));
-      EXPECT_LE(std::abs(s[ch] - s[s.size() - 2 + ch]), maxStep) << r.file << " channel " << ch;
+      auto at = [&](long i) { return static_cast<int>(s[2 * static_cast<std::size_t>((i % frames + frames) % frames) + ch]); };
+      int around = 0;
+      for (long i = -near; i <= near; ++i)
+        if (i != 0) around = std::max(around, std::abs(at(i) - at(i - 1)));
+      EXPECT_LE(std::abs(at(0) - at(-1)), around) << r.file << " channel " << ch;
     }
   }
 }
