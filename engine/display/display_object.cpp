@@ -119,10 +119,6 @@ Matrix DisplayObject::transformationMatrixTo(const DisplayObject* target) const 
 Point DisplayObject::localToGlobal(Point p) const { return transformationMatrixTo(nullptr).apply(p); }
 Point DisplayObject::globalToLocal(Point p) const { return transformationMatrixTo(nullptr).inverted().apply(p); }
 
-Rect DisplayObject::getBounds(const DisplayObject* target) const {
-  return transformationMatrixTo(target).applyRect(localBounds());
-}
-
 float DisplayObject::width() const { return getBounds(parent_).width; }
 float DisplayObject::height() const { return getBounds(parent_).height; }
 

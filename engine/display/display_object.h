@@ -111,8 +111,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   Point globalToLocal(Point p) const;
 
   // Bounds of the node in `target`'s coordinates (null: root space); the node's own frame.
-  virtual Rect getBounds(const DisplayObject* target) const;
+  Rect getBounds(const DisplayObject* target) const { return boundsIn(transformationMatrixTo(target)); }
   virtual Rect localBounds() const { return {}; }  // in own coordinates (before transform)
+  // Bounds under `toTarget` (this node's space -> target space).
+  virtual Rect boundsIn(const Matrix& toTarget) const { return toTarget.applyRect(localBounds()); }
   float width() const;   // bounds in parent space
   float height() const;
   void setWidth(float w);   // scales so that the bounds in the parent have that width

@@ -107,17 +107,17 @@ bool Sprite::contains(const DisplayObject* node) const {
   return false;
 }
 
-Rect Sprite::getBounds(const DisplayObject* target) const {
+Rect Sprite::boundsIn(const Matrix& toTarget) const {
   bool any = false;
   Rect r;
   for (const auto& c : children_) {
     if (c->timelineHidden()) continue;
-    Rect b = c->getBounds(target);
+    Rect b = c->boundsIn(toTarget * c->transformationMatrix());
     r = any ? r.united(b) : b;
     any = true;
   }
   if (!any) {
-    Point p = transformationMatrixTo(target).apply({0, 0});
+    Point p = toTarget.apply({0, 0});
     return {p.x, p.y, 0, 0};
   }
   return r;

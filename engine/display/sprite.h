@@ -38,8 +38,8 @@ class Sprite : public DisplayObject {
   void setTouchGroup(bool v) { touchGroup_ = v; }
 
   bool contains(const DisplayObject* node) const override;
-  Rect getBounds(const DisplayObject* target) const override;
-  Rect localBounds() const override { return getBounds(this); }
+  Rect boundsIn(const Matrix& toTarget) const override;
+  Rect localBounds() const override { return boundsIn(Matrix{}); }
   DisplayObject* hitTest(Point local) override;
   void render(const RenderState& state) override;
   void dispose() override;
