@@ -3,11 +3,15 @@
 #   tovu_sounds(sounds/levels/GameSceneFixSky GameSceneFixSky/sound)
 # One build rule per recipe, so editing one recipe re-renders only that sound. Every call also
 # records "<OUTSUBDIR>/<name>.mp3<TAB><recipe>" in ${CMAKE_BINARY_DIR}/sound_recipes.txt, which the
-# sounds test reads to check each file against its recipe.
+# sounds test reads to check each file against its recipe. Call it from any CMakeLists added after
+# sounds/ (src/, tests/ or a level's own folder).
+include_guard(GLOBAL)
 
 function(tovu_sounds dir outsubdir)
   if(NOT TARGET soundgen)
-    message(FATAL_ERROR "tovu_sounds(${dir}): the soundgen tool is not part of this build")
+    # Only when tools/soundgen is left out of a local build (TOVU_SKIP).
+    message(WARNING "tovu_sounds(${dir}): soundgen is not in this build; ${outsubdir} gets no sounds")
+    return()
   endif()
   # The output must stay inside the asset folder.
   if(outsubdir STREQUAL "" OR IS_ABSOLUTE "${outsubdir}" OR outsubdir MATCHES "(^|/)\\.\\.?(/|$)" OR outsubdir MATCHES "\\\\")
