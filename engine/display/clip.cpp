@@ -42,50 +42,36 @@ void Clip::setSegmentFor(int frame) {
   }
 }
 
-void Clip::gotoAndPlay(std::string_view label) {
-  int f = labelFrame(label);
-  if (f < 0) {
-    logLine("clip has no label \"", label, "\"");
-    return;
-  }
-  ++jumps_;
-  setSegmentFor(f);
-  playing_ = true;
-  accum_ = 0;
-  show(f);
-}
-
-void Clip::gotoAndPlay(int frame) {
-  frame = std::clamp(frame, 0, totalFrames() - 1);
+void Clip::jump(int frame, bool play, bool ownSegment) {
   ++jumps_;
   setSegmentFor(frame);
-  // Playing from a frame runs to the clip's last frame and loops back to that frame.
-  segStart_ = frame;
-  segEnd_ = totalFrames() - 1;
-  playing_ = true;
+  if (ownSegment) {
+    // Playing from a frame runs to the clip's last frame and loops back to that frame.
+    segStart_ = frame;
+    segEnd_ = totalFrames() - 1;
+  }
+  playing_ = play;
   accum_ = 0;
   show(frame);
 }
+
+int Clip::findLabel(std::string_view label) const {
+  int f = labelFrame(label);
+  if (f < 0) logLine("clip has no label \"", label, "\"");
+  return f;
+}
+
+void Clip::gotoAndPlay(std::string_view label) {
+  if (int f = findLabel(label); f >= 0) jump(f, true, false);
+}
+
+void Clip::gotoAndPlay(int frame) { jump(std::clamp(frame, 0, totalFrames() - 1), true, true); }
 
 void Clip::gotoAndStop(std::string_view label) {
-  int f = labelFrame(label);
-  if (f < 0) {
-    logLine("clip has no label \"", label, "\"");
-    return;
-  }
-  ++jumps_;
-  setSegmentFor(f);
-  playing_ = false;
-  show(f);
+  if (int f = findLabel(label); f >= 0) jump(f, false, false);
 }
 
-void Clip::gotoAndStop(int frame) {
-  frame = std::clamp(frame, 0, totalFrames() - 1);
-  ++jumps_;
-  setSegmentFor(frame);
-  playing_ = false;
-  show(frame);
-}
+void Clip::gotoAndStop(int frame) { jump(std::clamp(frame, 0, totalFrames() - 1), false, false); }
 
 void Clip::show(int frame) {
   if (frame == frame_) return;

@@ -67,6 +67,8 @@ class Clip : public Sprite {
  private:
   void show(int frame);
   void setSegmentFor(int frame);
+  void jump(int frame, bool play, bool ownSegment);
+  int findLabel(std::string_view label) const;  // -1 (and a log line) when absent
   std::shared_ptr<ClipTimeline> timeline_;
   float fps_;
   bool loop_;
