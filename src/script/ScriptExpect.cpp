@@ -54,8 +54,9 @@ std::optional<Action> outcomeCommand(const Command& c, std::string* error) {
   return Action([kind, message](Ctx& ctx) -> std::string {
     if (std::string why = ctx.needLaunch(); !why.empty()) return why;
     DisplayObject* root = ctx.host.root();
+    if (!root) return ctx.host.what() + " has no screens";
     const OutcomeView* top = nullptr;
-    if (root && isVisible(root)) visibleOutcomes(root, &top);
+    if (isVisible(root)) visibleOutcomes(root, &top);
     if (!top) {
       std::string screen = ctx.currentScreen();
       return "no outcome is shown (the screen is " + (screen.empty() ? std::string("none") : screen) + ")";
