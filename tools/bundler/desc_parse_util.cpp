@@ -92,6 +92,10 @@ bool readProps(YamlFile& y, const YAML::Node& map, Props* out) {
   for (auto& k : kNumKeys) {
     const YAML::Node n = map[k.key];
     if (!n.IsDefined()) continue;
+    if (y.emptyValue(map, k.key)) {
+      ok = false;
+      continue;
+    }
     float v = 0;
     if (!y.number(n, k.key, &v)) {
       ok = false;
@@ -106,7 +110,7 @@ bool readProps(YamlFile& y, const YAML::Node& map, Props* out) {
       out->extras.push_back({k.key, y.loc(n)});
     }
   }
-  if (const YAML::Node n = map["scale"]; n.IsDefined()) {
+  if (const YAML::Node n = map["scale"]; n.IsDefined() && !y.emptyValue(map, "scale")) {
     float v = 0;
     if (out->num[kScaleX] || out->num[kScaleY]) {
       y.error(n, "give either scale or scaleX/scaleY, not both");
@@ -117,12 +121,12 @@ bool readProps(YamlFile& y, const YAML::Node& map, Props* out) {
       ok = false;
     }
   }
-  if (const YAML::Node n = map["visible"]; n.IsDefined()) {
+  if (const YAML::Node n = map["visible"]; n.IsDefined() && !y.emptyValue(map, "visible")) {
     bool v = true;
     if (y.boolean(n, "visible", &v)) out->visible = v;
     else ok = false;
   }
-  if (const YAML::Node n = map["image"]; n.IsDefined()) {
+  if (const YAML::Node n = map["image"]; n.IsDefined() && !y.emptyValue(map, "image")) {
     std::string v;
     if (y.text(n, "image", &v) && !v.empty()) {
       out->image = v;
@@ -132,7 +136,7 @@ bool readProps(YamlFile& y, const YAML::Node& map, Props* out) {
       ok = false;
     }
   }
-  if (const YAML::Node n = map["text"]; n.IsDefined()) {
+  if (const YAML::Node n = map["text"]; n.IsDefined() && !y.emptyValue(map, "text")) {
     std::string v;
     if (y.text(n, "text", &v)) out->text = v;
     else ok = false;
@@ -182,7 +186,7 @@ bool readFixed(YamlFile& y, const YAML::Node& map, PlacementDesc* out) {
   for (const char* key : {"font", "color", "size", "align", "valign", "italic", "bold"})
     if (const YAML::Node n = map[key]; n.IsDefined()) out->extras.push_back({key, y.loc(n)});
   ok &= y.optText(map, "font", &t.font);
-  if (const YAML::Node n = map["color"]; n.IsDefined()) ok &= y.color(n, "color", &t.color);
+  ok &= y.optColor(map, "color", &t.color);
   if (const YAML::Node n = map["size"]; n.IsDefined()) {
     if (!y.number(n, "size", &t.size)) ok = false;
     else if (t.size <= 0) {

@@ -58,6 +58,13 @@ Loc YamlFile::loc(const YAML::Node& n) const {
   return {file_, n.IsDefined() ? n.Mark().line + 1 : 0};
 }
 
+Loc YamlFile::keyLoc(const YAML::Node& map, const char* key) const {
+  if (map.IsMap())
+    for (auto it = map.begin(); it != map.end(); ++it)
+      if (it->first.IsScalar() && it->first.Scalar() == key) return loc(it->first);
+  return loc(map);
+}
+
 void YamlFile::error(const YAML::Node& n, const std::string& message) { diag_.add(loc(n), message); }
 
 bool YamlFile::isMap(const YAML::Node& n, std::string_view what) {
@@ -138,11 +145,18 @@ bool YamlFile::text(const YAML::Node& n, std::string_view what, std::string* out
   return true;
 }
 
-bool YamlFile::color(const YAML::Node& n, std::string_view what, uint32_t* out) {
+bool YamlFile::optColor(const YAML::Node& map, const char* key, uint32_t* out) {
+  const YAML::Node n = map[key];
+  if (!n.IsDefined()) return true;
   if (n.IsNull()) {
-    error(n, std::string(what) + ": no colour given (write \"#RRGGBB\" in quotes: a bare # starts a comment)");
+    diag_.add(keyLoc(map, key), std::string(key) +
+                                    ": no colour given (write \"#RRGGBB\" in quotes: a bare # starts a comment)");
     return false;
   }
+  return color(n, key, out);
+}
+
+bool YamlFile::color(const YAML::Node& n, std::string_view what, uint32_t* out) {
   if (!parseColorText(scalarOf(n), out)) {
     error(n, std::string(what) + ": bad colour " + shown(n) + " (expected \"#RRGGBB\" or 0xRRGGBB)");
     return false;
@@ -158,23 +172,34 @@ bool YamlFile::pair(const YAML::Node& n, std::string_view what, float* x, float*
   return number(n[0], what, x) && number(n[1], what, y);
 }
 
+bool YamlFile::emptyValue(const YAML::Node& map, const char* key) {
+  const YAML::Node n = map[key];
+  if (!n.IsDefined() || !n.IsNull()) return false;
+  diag_.add(keyLoc(map, key), std::string(key) + ": no value given");
+  return true;
+}
+
 bool YamlFile::optNumber(const YAML::Node& map, const char* key, float* out) {
   const YAML::Node n = map[key];
+  if (emptyValue(map, key)) return false;
   return !n.IsDefined() || number(n, key, out);
 }
 
 bool YamlFile::optInteger(const YAML::Node& map, const char* key, int* out) {
   const YAML::Node n = map[key];
+  if (emptyValue(map, key)) return false;
   return !n.IsDefined() || integer(n, key, out);
 }
 
 bool YamlFile::optBoolean(const YAML::Node& map, const char* key, bool* out) {
   const YAML::Node n = map[key];
+  if (emptyValue(map, key)) return false;
   return !n.IsDefined() || boolean(n, key, out);
 }
 
 bool YamlFile::optText(const YAML::Node& map, const char* key, std::string* out) {
   const YAML::Node n = map[key];
+  if (emptyValue(map, key)) return false;
   return !n.IsDefined() || text(n, key, out);
 }
 

@@ -29,6 +29,8 @@ class YamlFile {
   const std::string& file() const { return file_; }
   Diag& diag() { return diag_; }
   Loc loc(const YAML::Node& n) const;
+  // Where `key` is written in map; an empty value's own mark points past its line.
+  Loc keyLoc(const YAML::Node& map, const char* key) const;
   void error(const YAML::Node& n, const std::string& message);
 
   bool isMap(const YAML::Node& n, std::string_view what);
@@ -50,6 +52,9 @@ class YamlFile {
   bool optInteger(const YAML::Node& map, const char* key, int* out);
   bool optBoolean(const YAML::Node& map, const char* key, bool* out);
   bool optText(const YAML::Node& map, const char* key, std::string* out);
+  bool optColor(const YAML::Node& map, const char* key, uint32_t* out);
+  // True, with an error at the key's line, when map has `key:` with no value.
+  bool emptyValue(const YAML::Node& map, const char* key);
 
  private:
   std::string file_;
