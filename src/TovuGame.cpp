@@ -74,6 +74,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   Game::app = &app;
   if (options_.assetFolder.empty()) options_.assetFolder = defaultAssetFolder();
   assets_ = std::make_unique<AssetLibrary>(options_.assetFolder);
+  assets_->setLockstep(options_.lockstepLoading);
   Game::assets = assets_.get();
   Game::openStore(options_.storeFolder);
   Mixer::instance().start(options_.audio);

@@ -17,6 +17,7 @@ class TovuGame {
     std::string storeFolder;   // empty: the user's data folder, or $TOVU_STORE_DIR
     std::string services = "none";  // "none", "scripted" (tests), "sim" (development)
     std::string audio = "sdl";      // "sdl", "null", "record"
+    bool lockstepLoading = false;   // one loaded file per tick: the same ticks every run (scripts)
   };
 
   // Builds the game on `app` (which it does not own) and starts booting.

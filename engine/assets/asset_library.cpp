@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 // Main-thread time update() may spend taking over finished files (at least one per call).
 constexpr auto kUpdateBudget = std::chrono::milliseconds(4);
+// Lockstep updates wait this long for one file before giving up on that tick.
+constexpr auto kLockstepWait = std::chrono::milliseconds(30000);
 }  // namespace
 
 AssetLibrary::Impl::Impl(std::string folderPath)
@@ -79,6 +81,12 @@ void AssetLibrary::Impl::update() {
   }
   auto begin = std::chrono::steady_clock::now();
   LoadResult r;
+  if (lockstep) {
+    if ((run || storeRun) && worker.waitPoll(&r, kLockstepWait)) handle(r);
+    else if (run || storeRun) logLine("assets: no file finished within ", kLockstepWait.count(), " ms");
+    updating = false;
+    return;
+  }
   while ((run || storeRun) && worker.poll(&r)) {
     handle(r);
     if (std::chrono::steady_clock::now() - begin >= kUpdateBudget) break;
@@ -261,6 +269,8 @@ void AssetLibrary::loadQueue(ProgressFn onProgress) {
 bool AssetLibrary::isLoading() const { return impl_->run.has_value(); }
 
 void AssetLibrary::update() { impl_->update(); }
+
+void AssetLibrary::setLockstep(bool on) { impl_->lockstep = on; }
 
 std::shared_ptr<Bundle> AssetLibrary::getBundle(std::string_view name) const {
   auto it = impl_->bundles.find(name);

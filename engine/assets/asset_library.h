@@ -93,6 +93,9 @@ class AssetLibrary {
   bool isLoading() const;
   // Main thread, once per tick: finishes decoded files and delivers progress in order.
   void update();
+  // Lockstep: each update() takes exactly one finished file, waiting for the worker if need
+  // be, so a load takes the same number of ticks on every run (play scripts, tests).
+  void setLockstep(bool on);
 
   std::shared_ptr<Bundle> getBundle(std::string_view name) const;
   void removeBundle(std::string_view name);  // frees its textures

@@ -44,6 +44,7 @@ struct AssetLibrary::Impl {
   std::optional<LoadRun> run;             // the library's load
   std::optional<LoadRun> storeRun;        // the store's own load
   uint64_t nextRunId = 1;
+  bool lockstep = false;
   bool updating = false;
   // Declared last: destroyed (and joined) first, while everything it might touch still exists.
   LoadWorker worker;

@@ -33,6 +33,14 @@ bool LoadWorker::poll(LoadResult* out) {
   return true;
 }
 
+bool LoadWorker::waitPoll(LoadResult* out, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!ready_.wait_for(lock, timeout, [this] { return !done_.empty(); })) return false;
+  *out = std::move(done_.front());
+  done_.pop_front();
+  return true;
+}
+
 void LoadWorker::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
@@ -56,6 +64,7 @@ void LoadWorker::run() {
     lock.lock();
     if (stop_) return;
     done_.push_back(std::move(result));
+    ready_.notify_all();
   }
 }
 

@@ -4,6 +4,7 @@
 //   each tick: LoadResult r; while (w.poll(&r)) use(r);
 // Destroying it drops the jobs not started yet and joins the thread after the current file.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -26,6 +27,8 @@ class LoadWorker {
   void submit(std::vector<LoadJob> jobs);
   // Takes the oldest finished result; false when none is ready. Never blocks on a decode.
   bool poll(LoadResult* out);
+  // Like poll, but waits up to `timeout` for a result to be ready.
+  bool waitPoll(LoadResult* out, std::chrono::milliseconds timeout);
 
  private:
   void run();
@@ -33,6 +36,7 @@ class LoadWorker {
   std::filesystem::path root_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable ready_;
   std::deque<LoadJob> jobs_;
   std::deque<LoadResult> done_;
   bool stop_ = false;

@@ -27,6 +27,7 @@ void GameHost::build(engine::App& app, const Launch& launch) {
   o.storeFolder = launch.storeFolder;
   o.services = "scripted";
   o.audio = "record";
+  o.lockstepLoading = true;
   game_ = std::make_unique<TovuGame>(app, o);
 }
 
