@@ -353,8 +353,9 @@ bool readEvents(YamlFile& y, const YAML::Node& map, int maxFrame,
         names.push_back(s);
       }
     };
-    if (it->second.IsSequence()) for (auto& n : it->second) addName(n);
-    else addName(it->second);
+    const YAML::Node value = it->second;  // the iterator's proxy is a temporary
+    if (value.IsSequence()) for (auto& n : value) addName(n);
+    else addName(value);
   }
   return ok;
 }
