@@ -1,0 +1,87 @@
+#include "game/view/GameOverLayer.h"
+
+#include <random>
+
+#include "engine/core/log.h"
+#include "game/Game.h"
+#include "game/view/Placeholder.h"
+#include "log.h"
+
+using namespace engine;
+
+TOVU_REGISTER(GameOverLayer, "game.view.GameOverLayer")
+
+TovuSDKConfig::FrequencyCounter GameOverLayer::backToSelectTimes("backToSelectHz", "1");
+int GameOverLayer::_loseNum = 0;
+
+GameOverLayer::GameOverLayer(std::string message, std::string tag) { setOutcome(std::move(message), std::move(tag)); }
+
+void GameOverLayer::onData(const DataList& data) {
+  std::string message, tag;
+  if (data.size() >= 1)
+    if (auto* s = std::any_cast<std::string>(&data[0])) message = *s;
+  if (data.size() >= 2)
+    if (auto* s = std::any_cast<std::string>(&data[1])) tag = *s;
+  setOutcome(std::move(message), std::move(tag));
+}
+
+void GameOverLayer::setOutcome(std::string message, std::string tag) {
+  if (tag != "gameWin" && tag != "gameOver") {
+    logLine("outcome card: unknown tag \"", tag, "\"; showing the loss card");
+    tag = "gameOver";
+  }
+  _message = std::move(message);
+  _tag = std::move(tag);
+  if (_jinglePlayed) return;
+  _jinglePlayed = true;
+  log("GameOverLayer super");
+  Game::playEffectOnce(isWin() ? "win" : "over");
+}
+
+void GameOverLayer::onInit() {
+  if (_tag.empty()) setOutcome(_message, "gameOver");
+  const bool win = isWin();
+  // The plain stand-in offers "next" only after a win.
+  StandInButtons buttons = {{"f5", "重玩"}, {"menu", "选关"}, {win ? "showoff" : "help", "分享"}};
+  if (win) buttons.push_back({"next", "下一关"});
+  Sprite* main = buildPanel(win ? "spr_win" : "spr_failure", {.fadeTime = 1, .slideTime = 1, .centred = true},
+                            {"overText"}, buttons);
+  setNamedText(main, "overText", _message);
+  const bool share = TovuSDKConfig::getOnlineString("open_share", std::string("false")) == "true";
+  setNamedVisible(main, win ? "showoff" : "help", share);
+  if (!win) {
+    if (!Game::readBoolean("isAllPass")) Game::save("lossTimes", static_cast<int32_t>(Game::readInt("lossTimes") + 1));
+    offerPackage();
+  }
+  main->addEventListener(events::kTriggered, [this](Event& e) { onButton(e); });
+}
+
+void GameOverLayer::offerPackage() {
+  ++_loseNum;
+  auto p = TovuSDKConfig::toNumber(TovuSDKConfig::getOnlineString("show_package_hz", std::string("0")));
+  if (!p || *p == 0 || *p != _loseNum) return;
+  _loseNum = 0;
+  bool gs = false;
+  if (!Game::readBoolean("isBuyPackageGs")) {
+    static std::mt19937 rng(std::random_device{}());
+    gs = std::bernoulli_distribution(0.5)(rng);
+  }
+  Game::pushClass(screenClass(gs ? "game.store.GamePackageGsLayer" : "game.store.GamePackageNewLayer", true));
+}
+
+void GameOverLayer::onButton(Event& e) {
+  DisplayObject* t = e.target;
+  if (!t || !t->name()) return;
+  if (t->hasName("menu")) {
+    Game::startClass(screenClass("game.view.GameSelect", false));
+    if (TovuSDKConfig::getReview()) backToSelectTimes.stepAndShowAd();
+  } else if (t->hasName("f5")) {
+    Game::reset();
+  } else if (t->hasName("help")) {
+    TovuSDKConfig::share("help");
+  } else if (t->hasName("showoff")) {
+    TovuSDKConfig::share("win");
+  } else if (t->hasName("next")) {
+    Game::next();
+  }
+}
