@@ -78,7 +78,9 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   Game::assets = assets_.get();
   Game::openStore(options_.storeFolder);
   Mixer::instance().start(options_.audio);
-  TovuSDK::useExtension(TovuSDK::makeExtension(options_.services));
+  auto extension = TovuSDK::makeExtension(options_.services);
+  if (extension && options_.onServices) options_.onServices(*extension);
+  TovuSDK::useExtension(std::move(extension));
   Game::servicesInit = [] { TovuSDKConfig::onInit(); };
 
   // Fonts: the one shipped with the assets serves every font name the game uses.
@@ -127,6 +129,7 @@ TovuGame::~TovuGame() {
   app_.onContextRestored = nullptr;
   restore_.reset();
   Game::shutdown();
+  TovuSDKConfig::shutdown();
   if (root_) root_->removeFromParent(true);
   root_.reset();
   if (splash_) splash_->removeFromParent(true);

@@ -1,12 +1,14 @@
 // The entry class: sets up the stage, the engine services and the splash, starts the root
 // node, and handles activation, deactivation and GPU context restores.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/assets/asset_library.h"
 #include "engine/platform/app.h"
 #include "game/GameMain.h"
+#include "sdk/Extension.h"
 
 class RestoreTextureUtils;
 
@@ -18,6 +20,8 @@ class TovuGame {
     std::string services = "none";  // "none", "scripted" (tests), "sim" (development)
     std::string audio = "sdl";      // "sdl", "null", "record"
     bool lockstepLoading = false;   // one loaded file per tick: the same ticks every run (scripts)
+    // Called with the chosen services extension before anything asks it (scripted answers).
+    std::function<void(sdk::Extension&)> onServices;
   };
 
   // Builds the game on `app` (which it does not own) and starts booting.

@@ -28,6 +28,7 @@ void GameHost::build(engine::App& app, const Launch& launch) {
   o.services = "scripted";
   o.audio = "record";
   o.lockstepLoading = true;
+  o.onServices = launch.prepareServices;
   game_ = std::make_unique<TovuGame>(app, o);
 }
 

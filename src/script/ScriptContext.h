@@ -53,6 +53,7 @@ struct ScriptRunner::Context {
   // Ends the running launch (if any) and starts a new one.
   std::string launch(bool fresh);
   void stop();
+  void applyAnswers(sdk::ScriptedExtension& ext) const;
   // One tick: input, logic, a frame drawn, then the sounds and calls gathered.
   void tick();
   void ticksFor(int n);

@@ -4,6 +4,7 @@
 //   class MyHost : public script::ScriptHost { ... build(app, launch) { scene on app } ... };
 //   script::ScriptRunner runner(host, options);
 #pragma once
+#include "sdk/Extension.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct Launch {
   std::string storeFolder;  // the saved state lives here (emptied already for a fresh launch)
   std::string assetFolder;  // empty: the host's default
   std::function<double()> clock;  // milliseconds since 1970, advanced by the runner's ticks
+  std::function<void(sdk::Extension&)> prepareServices;  // before the game asks the services anything
 };
 
 struct CurtainState {

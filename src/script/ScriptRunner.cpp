@@ -1,4 +1,5 @@
 #include "script/ScriptRunner.h"
+#include "sdk/ScriptedExtension.h"
 
 #include <cmath>
 #include <cstdio>
@@ -95,20 +96,26 @@ std::string ScriptRunner::Context::launch(bool fresh) {
   l.storeFolder = options.storeFolder;
   l.assetFolder = options.assetFolder;
   l.clock = [this] { return clockMs(); };
+  l.prepareServices = [this](sdk::Extension& e) {
+    if (auto* ext = dynamic_cast<sdk::ScriptedExtension*>(&e)) applyAnswers(*ext);
+  };
   host.build(*app, l);
   // After the host, so that the simulator's key hook wraps the host's.
   engine::AccelerometerSimulator::Options so;
   so.keys = false;
   accel = std::make_unique<engine::AccelerometerSimulator>(*app, so);
-  if (auto* ext = host.services())
-    for (const auto& a : answers) {
-      if (a.firstArg) ext->answer(a.call, *a.firstArg, a.value);
-      else ext->answer(a.call, a.value);
-    }
+  if (auto* ext = host.services()) applyAnswers(*ext);
   recordsSeen = 0;
   callsSeen = 0;
   gather();
   return {};
+}
+
+void ScriptRunner::Context::applyAnswers(sdk::ScriptedExtension& ext) const {
+  for (const auto& a : answers) {
+    if (a.firstArg) ext.answer(a.call, *a.firstArg, a.value);
+    else ext.answer(a.call, a.value);
+  }
 }
 
 void ScriptRunner::Context::stop() {

@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "game/GameStart.h"
 #include "game/LevelRef.h"
 #include "game/level/Include.h"
@@ -99,12 +100,6 @@ TEST_F(Navigation, NextLevelWalksTheCatalogueToTheAllPassScreenAfterPosition23) 
   }());
   loadOthers({"level.xml"});
   Game::initLevelConfig(assets->others().getXml("level"));
-  ClassInfo::add({"GameReady", "game.view.GameReady", [] { return std::make_shared<Probe>(); }});
-  ClassInfo::add({"GameAllPass", "game.view.GameAllPass", [] {
-                    auto p = std::make_shared<Probe>();
-                    p->tag = "allpass";
-                    return p;
-                  }});
   Game::startClass(&probeClass(), {std::any(std::string("x"))});
   seconds(2);
   Game::startGame("GameSceneVillageGod");
@@ -112,17 +107,19 @@ TEST_F(Navigation, NextLevelWalksTheCatalogueToTheAllPassScreenAfterPosition23) 
   ASSERT_TRUE(Game::level());
   EXPECT_EQ(Game::level()->levelTag(), "GameSceneVillageGod");
   EXPECT_EQ(Game::read("currentLevelClass").string(), "GameSceneVillageGod");
-  Probe::events().clear();
+  LogCapture cap;
   Game::nextLevel();
   seconds(2);
-  EXPECT_NE(std::find(Probe::events().begin(), Probe::events().end(), "init:allpass"), Probe::events().end());
+  EXPECT_TRUE(cap.contains("你已全通关！"));
+  EXPECT_EQ(topClass(), "GameAllPass");
 
   Game::startGame("GameSceneHelpMother");  // position 11
   seconds(2);
-  Probe::events().clear();
+  cap.clear();
   Game::nextLevel();
   seconds(2);
-  EXPECT_NE(std::find(Probe::events().begin(), Probe::events().end(), "data:GameSceneFixSky"), Probe::events().end());
+  EXPECT_FALSE(cap.contains("你已全通关！"));
+  EXPECT_EQ(topClass(), "GameReady");
 }
 
 TEST_F(Navigation, PlayTimeIsAccountedPerChangeAndStopsAfterAllPass) {

@@ -334,7 +334,7 @@ bool TovuSDKConfig::FrequencyCounter::stepAndShowAd() {
   return true;
 }
 
-void TovuSDKConfig::resetForTests() {
+void TovuSDKConfig::shutdown() {
   setLogBridge(nullptr);
   tovusdk.reset();
   _isReview = true;

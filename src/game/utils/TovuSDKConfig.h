@@ -85,5 +85,7 @@ class TovuSDKConfig {
   };
 
   // Tests: forgets the bridge object and the facade state.
-  static void resetForTests();
+  // Back to the state of a new process (the game's end, or a relaunch in one process).
+  static void shutdown();
+  static void resetForTests() { shutdown(); }
 };
