@@ -84,7 +84,7 @@ bool Parser::parseSegment(YamlFile& y, const YAML::Node& n, SegmentDesc* out) {
   if (!y.integer(n["length"], "length", &out->length)) return false;
   if (out->length < 1 || out->length > kMaxFrames) {
     y.error(n["length"], "label '" + out->label + "' has length " + std::to_string(out->length) +
-                             "; a segment needs at least 1 frame");
+                             "; a segment is 1 to " + std::to_string(kMaxFrames) + " frames long");
     return false;
   }
   bool ok = true;

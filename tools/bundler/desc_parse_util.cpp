@@ -174,7 +174,9 @@ bool readFixed(YamlFile& y, const YAML::Node& map, PlacementDesc* out) {
               [](auto& a, auto& b) { return a.type < b.type; });
   }
   if (const YAML::Node n = map["blend"]; n.IsDefined()) {
-    if (!y.text(n, "blend", &p.blend) || !engine::isBlendModeName(p.blend)) {
+    if (!y.text(n, "blend", &p.blend)) {
+      ok = false;
+    } else if (!engine::isBlendModeName(p.blend)) {
       y.error(n, "unknown blend mode '" + p.blend +
                      "' (known: auto, none, normal, add, multiply, screen, erase, below)");
       p.blend.clear();
