@@ -119,6 +119,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   // The root node: placed below the splash, it boots on placement.
   root_ = std::make_shared<GameMain>();
   app.stage().addChildAt(root_, 0);
+  if (TovuSDK::isSimulation()) showSimulationLabel();
 }
 
 TovuGame::~TovuGame() {
@@ -134,6 +135,8 @@ TovuGame::~TovuGame() {
   root_.reset();
   if (splash_) splash_->removeFromParent(true);
   splash_.reset();
+  if (simLabel_) simLabel_->removeFromParent(true);
+  simLabel_.reset();
   app_.juggler().purge();
   Mixer::instance().stopAll();
   Game::assets = nullptr;
@@ -160,6 +163,25 @@ void TovuGame::buildSplash() {
   title->setY(h * 0.3f);
   splash_->addChild(title);
   app_.stage().addChild(splash_);
+}
+
+void TovuGame::showSimulationLabel() {
+  // A development aid must never pass for the real services.
+  TextFormat f;
+  f.size = 18;
+  f.color = 0xFFFFFF;
+  f.bold = true;
+  f.wordWrap = false;
+  auto label = std::make_shared<Sprite>();
+  auto back = std::make_shared<Quad>(420, 30, 0xB03030);
+  back->setAlpha(0.85f);
+  label->addChild(back);
+  label->addChild(std::make_shared<TextField>(420, 30, "服务模拟 · development simulation", f));
+  label->setPosition(Game::stageWidth() - 430, 6);
+  label->setTouchable(false);
+  label->setName(std::string("servicesSimulation"));
+  simLabel_ = label;
+  app_.stage().addChildAt(label, app_.stage().childIndex(root_.get()) + 1);
 }
 
 void TovuGame::removeSplash() {

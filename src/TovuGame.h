@@ -43,11 +43,13 @@ class TovuGame {
 
  private:
   void buildSplash();
+  void showSimulationLabel();
   engine::App& app_;
   Options options_;
   std::unique_ptr<engine::AssetLibrary> assets_;
   std::shared_ptr<GameMain> root_;
   std::unique_ptr<RestoreTextureUtils> restore_;
+  std::shared_ptr<engine::Sprite> simLabel_;
   static std::shared_ptr<engine::Sprite> splash_;
 };
 

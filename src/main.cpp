@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       demoScene = true;
     } else if (a == "--headless") {
       opts.mode = engine::App::Mode::Headless;
+      game.lockstepLoading = true;  // ticks run faster than real time: loads keep step with them
     } else if (a == "--frames") {
       frames = std::strtol(value("--frames").c_str(), nullptr, 10);
     } else if (a == "--size") {
