@@ -268,7 +268,10 @@ void GameSelect::readRecommends() {
     engine::logLine("level select: recommendation list is not {\"data\": [...]}; no wall");
     return;
   }
-  if (data->empty()) return;
+  if (data->empty()) {
+    engine::logLine("level select: the recommendation list is empty; no wall");
+    return;
+  }
   if (data->size() > kMaxRecommends)
     engine::logLine("level select: ", data->size(), " recommendations; showing the first ", kMaxRecommends);
   std::vector<std::string> paths;
