@@ -45,10 +45,13 @@ bool isPageName(const std::string& name) {
   return true;
 }
 
-// Addresses are quoted in log lines; a long one is cut.
+// Addresses are quoted in log lines: control characters shown as '?', a long one cut.
 std::string quoted(const std::string& address) {
   constexpr size_t kMax = 120;
-  return "\"" + (address.size() > kMax ? address.substr(0, kMax) + "..." : address) + "\"";
+  std::string shown = address.size() > kMax ? address.substr(0, kMax) + "..." : address;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return "\"" + shown + "\"";
 }
 
 }  // namespace
