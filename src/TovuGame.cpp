@@ -131,6 +131,7 @@ TovuGame::~TovuGame() {
   restore_.reset();
   Game::shutdown();
   TovuSDKConfig::shutdown();
+  TovuSDK::shutdown();
   if (root_) root_->removeFromParent(true);
   root_.reset();
   if (splash_) splash_->removeFromParent(true);
@@ -183,6 +184,8 @@ void TovuGame::showSimulationLabel() {
   simLabel_ = label;
   app_.stage().addChildAt(label, app_.stage().childIndex(root_.get()) + 1);
 }
+
+bool TovuGame::restoreCoverShown() const { return restore_ && restore_->covering(); }
 
 void TovuGame::removeSplash() {
   if (splash_) splash_->removeFromParent();

@@ -40,6 +40,8 @@ class TovuGame {
 
   engine::AssetLibrary& assets() { return *assets_; }
   std::shared_ptr<GameMain> root() const { return root_; }
+  // The splash picture covers the screen while textures come back after a GPU context loss.
+  bool restoreCoverShown() const;
 
  private:
   void buildSplash();

@@ -197,7 +197,7 @@ void TovuSDK::pump() {
   c.extension->deliverPending();
 }
 
-void TovuSDK::resetForTests() {
+void TovuSDK::shutdown() {
   Context& c = context();
   c.extension->subscribe(nullptr);
   c.extension = std::make_unique<sdk::NoExtension>();

@@ -88,7 +88,9 @@ class TovuSDK {
   // queued notifications.
   static void pump();
   // Tests only: forgets the context, its subscriber and the extension (back to "none").
-  static void resetForTests();
+  // Closes the extension context, as at the end of the process (the game's end, a relaunch).
+  static void shutdown();
+  static void resetForTests() { shutdown(); }
 
  private:
   TovuSDK() = default;
