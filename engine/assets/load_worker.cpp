@@ -12,32 +12,38 @@ LoadWorker::~LoadWorker() {
     jobs_.clear();
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 void LoadWorker::submit(std::vector<LoadJob> jobs) {
   if (jobs.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& j : jobs) jobs_.push_back(std::move(j));
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    for (auto& j : jobs) jobs_.emplace_back(nextSubmitted_++, std::move(j));
+    if (threads_.empty())
+      for (int i = 0; i < std::max(1, threadCount_); ++i) threads_.emplace_back([this] { run(); });
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
 bool LoadWorker::poll(LoadResult* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (done_.empty()) return false;
-  *out = std::move(done_.front());
-  done_.pop_front();
+  auto it = done_.find(nextOut_);
+  if (it == done_.end()) return false;
+  *out = std::move(it->second);
+  done_.erase(it);
+  ++nextOut_;
   return true;
 }
 
 bool LoadWorker::waitPoll(LoadResult* out, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!ready_.wait_for(lock, timeout, [this] { return !done_.empty(); })) return false;
-  *out = std::move(done_.front());
-  done_.pop_front();
+  if (!ready_.wait_for(lock, timeout, [this] { return done_.count(nextOut_) > 0; })) return false;
+  auto it = done_.find(nextOut_);
+  *out = std::move(it->second);
+  done_.erase(it);
+  ++nextOut_;
   return true;
 }
 
@@ -46,7 +52,8 @@ void LoadWorker::run() {
   while (true) {
     wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
     if (stop_) return;
-    LoadJob job = std::move(jobs_.front());
+    uint64_t number = jobs_.front().first;
+    LoadJob job = std::move(jobs_.front().second);
     jobs_.pop_front();
     lock.unlock();
     LoadResult result;
@@ -63,7 +70,7 @@ void LoadWorker::run() {
     }
     lock.lock();
     if (stop_) return;
-    done_.push_back(std::move(result));
+    done_.emplace(number, std::move(result));
     ready_.notify_all();
   }
 }

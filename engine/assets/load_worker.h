@@ -1,4 +1,5 @@
-// One background thread that reads and decodes asset files in the order they were submitted.
+// Background threads that read and decode asset files; results come out in the order the
+// files were submitted, whichever thread finished first.
 //   LoadWorker w(canonicalFolder(folder));
 //   w.submit(std::move(jobs));
 //   each tick: LoadResult r; while (w.poll(&r)) use(r);
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -18,12 +20,12 @@ namespace engine {
 
 class LoadWorker {
  public:
-  explicit LoadWorker(std::filesystem::path root) : root_(std::move(root)) {}
+  explicit LoadWorker(std::filesystem::path root, int threads = 2) : root_(std::move(root)), threadCount_(threads) {}
   ~LoadWorker();
   LoadWorker(const LoadWorker&) = delete;
   LoadWorker& operator=(const LoadWorker&) = delete;
 
-  // The thread starts with the first submit, so a library that never loads costs none.
+  // The threads start with the first submit, so a library that never loads costs none.
   void submit(std::vector<LoadJob> jobs);
   // Takes the oldest finished result; false when none is ready. Never blocks on a decode.
   bool poll(LoadResult* out);
@@ -37,10 +39,13 @@ class LoadWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable ready_;
-  std::deque<LoadJob> jobs_;
-  std::deque<LoadResult> done_;
+  std::deque<std::pair<uint64_t, LoadJob>> jobs_;
+  std::map<uint64_t, LoadResult> done_;  // by submission number
+  uint64_t nextSubmitted_ = 0;           // number of the next submitted job
+  uint64_t nextOut_ = 0;                 // number of the next result to hand out
   bool stop_ = false;
-  std::thread thread_;
+  int threadCount_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace engine
