@@ -15,9 +15,6 @@ namespace {
 
 // A right-pointing white triangle on a dark disc, for when the key picture is missing.
 TextureRegion drawnKey() {
-  static bool logged = false;
-  if (!logged) log("GameVirtualKey: no image img_xunijian, drawing the keys");
-  logged = true;
   const int n = 96;
   const float c = (n - 1) / 2.f;
   PixelImage img;
@@ -43,7 +40,10 @@ GameVirtualKey::GameVirtualKey(KeyBack onBack) : _onBack(std::move(onBack)) {}
 std::shared_ptr<Image> GameVirtualKey::makeKey(const char* name, float degrees) {
   std::shared_ptr<Image> key = Game::assets ? Game::assets->createImage("img_xunijian") : nullptr;
   if (!key) {
-    if (!_drawn.valid()) _drawn = drawnKey();
+    if (!_drawn.valid()) {
+      log("GameVirtualKey: no image img_xunijian, drawing the keys");
+      _drawn = drawnKey();
+    }
     key = std::make_shared<Image>(_drawn);
   }
   key->setName(std::string(name));
