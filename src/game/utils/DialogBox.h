@@ -10,13 +10,14 @@
 // Without a host's per-frame list the bubble drives itself from the stage's frames and
 // counts its own frames. The typing sound is the other asset "message"; the first bubble
 // loads "UISound/message.mp3" when it is not loaded yet, and types silently until it is.
-// setWidth/setHeight/setScale/setScaleX/setScaleY act as described below only when called
-// on a DialogBox (the node's own setters are not virtual).
+// The bubble's own setWidth/setHeight/setScale/setScaleX/setScaleY apply only when called
+// through a DialogBox: the node's setters are not virtual (a "scale" tween still scales it).
 #pragma once
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/audio/channel.h"
 #include "engine/display/clip.h"
