@@ -42,6 +42,8 @@ void GameMain::onInit() {
     std::vector<std::string> others = {"level.xml",         "BGSound/Game.mp3", "BGSound/About.mp3",
                                        "UISound/click.mp3", "UISound/win.mp3",  "UISound/over.mp3"};
     for (int n = 1; n <= 24; ++n) others.push_back("icon/" + std::to_string(n) + ".png");
+    // The typing sound of speech bubbles, loaded with the rest so a level never waits for it.
+    others.push_back("UISound/message.mp3");
     assets->enqueue(others);
     std::weak_ptr<DisplayObject> weak = weak_from_this();
     assets->loadQueue([weak](double p) {
