@@ -30,10 +30,10 @@ struct Hints : ScreensFixture {
   }
   // Pushes an overlay and lets its panel arrive.
   template <class T>
-  T* push(double settle = 0.6) {
+  std::shared_ptr<T> push(double settle = 0.6) {
     auto node = Game::pushClassNode(&T::classInfo());
     seconds(settle);
-    return dynamic_cast<T*>(node.get());
+    return std::dynamic_pointer_cast<T>(node);
   }
   static std::string word(PanelOverlay* o) { return findNamed<TextField>(o, "tipsWord")->text(); }
   static std::string buyText(PanelOverlay* o) { return findNamed<TextField>(o, "buyTxt")->text(); }
@@ -41,25 +41,25 @@ struct Hints : ScreensFixture {
 };
 
 TEST_F(Hints, FirstVisitOffersHintOneForFiveGoldAndPausesTheLevel) {
-  auto* t = push<GameTipsLayer>();
-  ASSERT_NE(t, nullptr);
+  auto t = push<GameTipsLayer>();
+  ASSERT_NE(t.get(), nullptr);
   EXPECT_EQ(t->curSelect, 1);
-  EXPECT_EQ(word(t), " ");
-  EXPECT_EQ(buyText(t), "花5金币");
-  EXPECT_TRUE(shown(t, "buy"));
-  EXPECT_TRUE(shown(t, "buyTxt"));
-  EXPECT_FALSE(shown(t, "share")) << "\"open_share\" is not \"true\"";
-  EXPECT_TRUE(shown(t, "lock2"));
-  EXPECT_TRUE(shown(t, "lock3"));
-  EXPECT_TRUE(shown(t, "tips_select1"));
-  EXPECT_FALSE(shown(t, "tips1"));
-  EXPECT_TRUE(shown(t, "tips2"));
-  EXPECT_FALSE(shown(t, "tips_select2"));
+  EXPECT_EQ(word(t.get()), " ");
+  EXPECT_EQ(buyText(t.get()), "花5金币");
+  EXPECT_TRUE(shown(t.get(), "buy"));
+  EXPECT_TRUE(shown(t.get(), "buyTxt"));
+  EXPECT_FALSE(shown(t.get(), "share")) << "\"open_share\" is not \"true\"";
+  EXPECT_TRUE(shown(t.get(), "lock2"));
+  EXPECT_TRUE(shown(t.get(), "lock3"));
+  EXPECT_TRUE(shown(t.get(), "tips_select1"));
+  EXPECT_FALSE(shown(t.get(), "tips1"));
+  EXPECT_TRUE(shown(t.get(), "tips2"));
+  EXPECT_FALSE(shown(t.get(), "tips_select2"));
   EXPECT_TRUE(level->isPause());
   EXPECT_EQ(Game::juggler().timeScale(), 0) << "frozen once the panel has arrived";
   EXPECT_EQ(ext->count("pause"), 1u);
 
-  tap(findNamed(t, "close"));
+  tap(findNamed(t.get(), "close"));
   EXPECT_EQ(Game::juggler().timeScale(), 1);
   seconds(0.6);
   EXPECT_FALSE(t->onStage());
@@ -68,83 +68,83 @@ TEST_F(Hints, FirstVisitOffersHintOneForFiveGoldAndPausesTheLevel) {
 
 TEST_F(Hints, ShareShowsWithOpenShareAndSharesTheLevelsHelpText) {
   ext->answer("getOnlineString", "open_share", "true");
-  auto* t = push<GameTipsLayer>();
-  ASSERT_TRUE(shown(t, "share"));
-  tap(findNamed(t, "share"));
+  auto t = push<GameTipsLayer>();
+  ASSERT_TRUE(shown(t.get(), "share"));
+  tap(findNamed(t.get(), "share"));
   ASSERT_TRUE(ext->last("share"));
   EXPECT_EQ(ext->last("share")->args[0].text(), "帮帮我4");
   EXPECT_TRUE(unlockState().empty()) << "a share adds to the hint counter, never to the unlock state";
 }
 
 TEST_F(Hints, LaterHintsWaitForTheEarlierOnes) {
-  auto* t = push<GameTipsLayer>();
-  tap(findNamed(t, "tips3"));
+  auto t = push<GameTipsLayer>();
+  tap(findNamed(t.get(), "tips3"));
   EXPECT_EQ(t->curSelect, 3);
-  EXPECT_EQ(word(t), "请先解锁提示2");
-  EXPECT_FALSE(shown(t, "buy"));
-  EXPECT_FALSE(shown(t, "buyTxt"));
-  EXPECT_FALSE(shown(t, "share"));
-  EXPECT_TRUE(shown(t, "tips_select3"));
-  EXPECT_TRUE(shown(t, "tips1"));
+  EXPECT_EQ(word(t.get()), "请先解锁提示2");
+  EXPECT_FALSE(shown(t.get(), "buy"));
+  EXPECT_FALSE(shown(t.get(), "buyTxt"));
+  EXPECT_FALSE(shown(t.get(), "share"));
+  EXPECT_TRUE(shown(t.get(), "tips_select3"));
+  EXPECT_TRUE(shown(t.get(), "tips1"));
 }
 
 TEST_F(Hints, BuyingHintOneShowsItAndOffersHintTwo) {
   Game::save("gold", int32_t{100});
-  auto* t = push<GameTipsLayer>();
+  auto t = push<GameTipsLayer>();
   // "buyTxt" lies over "buy": the tap must still reach the button.
-  tap(findNamed(t, "buy"));
+  tap(findNamed(t.get(), "buy"));
   EXPECT_EQ(Game::readInt("gold"), 95);
-  EXPECT_EQ(word(t), tagAt(3) + " 提示1");
+  EXPECT_EQ(word(t.get()), tagAt(3) + " 提示1");
   EXPECT_EQ(level->tips(), std::optional<std::string>("tips1"));
-  EXPECT_FALSE(shown(t, "lock2"));
-  EXPECT_TRUE(shown(t, "lock3"));
-  EXPECT_FALSE(shown(t, "buy"));
+  EXPECT_FALSE(shown(t.get(), "lock2"));
+  EXPECT_TRUE(shown(t.get(), "lock3"));
+  EXPECT_FALSE(shown(t.get(), "buy"));
   const std::vector<double> saved = unlockState();
   ASSERT_EQ(saved.size(), 24u);
   EXPECT_EQ(saved[3], 1);
   EXPECT_EQ(saved[2], 0);
 
-  tap(findNamed(t, "tips2"));
-  EXPECT_EQ(buyText(t), "花20金币");
-  EXPECT_TRUE(shown(t, "buy"));
-  tap(findNamed(t, "buy"));
+  tap(findNamed(t.get(), "tips2"));
+  EXPECT_EQ(buyText(t.get()), "花20金币");
+  EXPECT_TRUE(shown(t.get(), "buy"));
+  tap(findNamed(t.get(), "buy"));
   EXPECT_EQ(Game::readInt("gold"), 75);
-  EXPECT_EQ(word(t), tagAt(3) + " 提示2");
-  EXPECT_FALSE(shown(t, "lock3"));
-  tap(findNamed(t, "tips3"));
-  EXPECT_EQ(buyText(t), "花50金币");
+  EXPECT_EQ(word(t.get()), tagAt(3) + " 提示2");
+  EXPECT_FALSE(shown(t.get(), "lock3"));
+  tap(findNamed(t.get(), "tips3"));
+  EXPECT_EQ(buyText(t.get()), "花50金币");
 }
 
 TEST_F(Hints, TooLittleGoldOpensTheSupplementAndTheClockFreezesAgainAfterIt) {
   Game::save("gold", int32_t{4});
-  auto* t = push<GameTipsLayer>();
+  auto t = push<GameTipsLayer>();
   ASSERT_EQ(Game::juggler().timeScale(), 0);
-  tap(findNamed(t, "buy"));
+  tap(findNamed(t.get(), "buy"));
   EXPECT_EQ(Game::readInt("gold"), 4);
   EXPECT_TRUE(unlockState().empty());
-  auto* sup = topAs<GameSupplementLayer>();
-  ASSERT_NE(sup, nullptr);
+  auto sup = topPtr<GameSupplementLayer>();
+  ASSERT_NE(sup.get(), nullptr);
   EXPECT_TRUE(sup->openedOverFrozenClock());
   EXPECT_EQ(Game::juggler().timeScale(), 1) << "the supplement's own slide needs the clock";
   seconds(0.35);
   EXPECT_EQ(Game::juggler().timeScale(), 0);
 
-  tap(findNamed(sup, "close"));
+  tap(findNamed(sup.get(), "close"));
   EXPECT_EQ(Game::juggler().timeScale(), 1);
   seconds(0.35);
   EXPECT_FALSE(sup->onStage());
   EXPECT_EQ(Game::juggler().timeScale(), 0) << "frozen again under the hint overlay";
   EXPECT_TRUE(t->onStage());
-  EXPECT_EQ(word(t), " ");
+  EXPECT_EQ(word(t.get()), " ");
 }
 
 TEST_F(Hints, SupplementBuyAsksForTheGoldPackAndLeavesTheClockRunning) {
-  auto* t = push<GameTipsLayer>();
-  tap(findNamed(t, "buy"));  // 0 gold
-  auto* sup = topAs<GameSupplementLayer>();
-  ASSERT_NE(sup, nullptr);
+  auto t = push<GameTipsLayer>();
+  tap(findNamed(t.get(), "buy"));  // 0 gold
+  auto sup = topPtr<GameSupplementLayer>();
+  ASSERT_NE(sup.get(), nullptr);
   seconds(0.35);
-  tap(findNamed(sup, "buy"));
+  tap(findNamed(sup.get(), "buy"));
   ASSERT_TRUE(ext->last("pay"));
   EXPECT_EQ(ext->last("pay")->args[0].text(), "1006");
   seconds(0.3);
@@ -161,35 +161,35 @@ TEST_F(Hints, ExpertPackageUnlocksEveryHintOfEveryLevel) {
   deliver("pay", "success");
   for (int index : {0, 3, 23}) {
     play(index);
-    auto* t = push<GameTipsLayer>();
-    EXPECT_FALSE(shown(t, "buy")) << index;
-    EXPECT_FALSE(shown(t, "lock2")) << index;
-    EXPECT_FALSE(shown(t, "lock3")) << index;
-    EXPECT_EQ(word(t), tagAt(index) + " 提示1");
-    tap(findNamed(t, "tips3"));
-    EXPECT_EQ(word(t), tagAt(index) + " 提示3");
-    tap(findNamed(t, "close"));
+    auto t = push<GameTipsLayer>();
+    EXPECT_FALSE(shown(t.get(), "buy")) << index;
+    EXPECT_FALSE(shown(t.get(), "lock2")) << index;
+    EXPECT_FALSE(shown(t.get(), "lock3")) << index;
+    EXPECT_EQ(word(t.get()), tagAt(index) + " 提示1");
+    tap(findNamed(t.get(), "tips3"));
+    EXPECT_EQ(word(t.get()), tagAt(index) + " 提示3");
+    tap(findNamed(t.get(), "close"));
     seconds(0.6);
   }
 }
 
 TEST_F(Hints, UnlocksAreKeptPerCataloguePosition) {
   Game::save("gold", int32_t{100});
-  auto* t = push<GameTipsLayer>();
-  tap(findNamed(t, "buy"));
-  tap(findNamed(t, "close"));
+  auto t = push<GameTipsLayer>();
+  tap(findNamed(t.get(), "buy"));
+  tap(findNamed(t.get(), "close"));
   seconds(0.6);
 
   play(4);
   t = push<GameTipsLayer>();
-  EXPECT_EQ(word(t), " ") << "bought in another level";
-  EXPECT_TRUE(shown(t, "buy"));
-  tap(findNamed(t, "close"));
+  EXPECT_EQ(word(t.get()), " ") << "bought in another level";
+  EXPECT_TRUE(shown(t.get(), "buy"));
+  tap(findNamed(t.get(), "close"));
   seconds(0.6);
 
   play(3);
   t = push<GameTipsLayer>();
-  EXPECT_EQ(word(t), tagAt(3) + " 提示1") << "still readable on a later visit";
+  EXPECT_EQ(word(t.get()), tagAt(3) + " 提示1") << "still readable on a later visit";
 }
 
 TEST_F(Hints, OddSavedUnlockStatesReadSafely) {
@@ -206,15 +206,15 @@ TEST_F(Hints, OddSavedUnlockStatesReadSafely) {
   Game::save("gold", int32_t{100});
   for (const Case& c : cases) {
     Game::save("tipsUnlockState", c.saved);
-    auto* t = push<GameTipsLayer>();
-    EXPECT_EQ(word(t), c.word);
-    tap(findNamed(t, "close"));
+    auto t = push<GameTipsLayer>();
+    EXPECT_EQ(word(t.get()), c.word);
+    tap(findNamed(t.get(), "close"));
     seconds(0.6);
   }
   // Buying over a list too short to hold the level grows it; other entries stay.
   Game::save("tipsUnlockState", std::vector<double>{2, 1});
-  auto* t = push<GameTipsLayer>();
-  tap(findNamed(t, "buy"));
+  auto t = push<GameTipsLayer>();
+  tap(findNamed(t.get(), "buy"));
   const std::vector<double> saved = unlockState();
   ASSERT_EQ(saved.size(), 24u);
   EXPECT_EQ(saved[0], 2);
@@ -225,20 +225,20 @@ TEST_F(Hints, OddSavedUnlockStatesReadSafely) {
 TEST_F(Hints, WithoutACataloguedLevelNothingIsSold) {
   Game::currentLevel.reset();
   Game::save("gold", int32_t{100});
-  auto* t = push<GameTipsLayer>();
-  ASSERT_NE(t, nullptr);
-  tap(findNamed(t, "buy"));
+  auto t = push<GameTipsLayer>();
+  ASSERT_NE(t.get(), nullptr);
+  tap(findNamed(t.get(), "buy"));
   EXPECT_EQ(Game::readInt("gold"), 100);
   EXPECT_TRUE(unlockState().empty());
 }
 
 TEST_F(Hints, StrategySellsTheWalkthroughAndClosesAtOnce) {
-  auto* s = push<GameStrategyLayer>();
-  ASSERT_NE(s, nullptr);
-  EXPECT_FALSE(shown(s, "replyBuy"));
+  auto s = push<GameStrategyLayer>();
+  ASSERT_NE(s.get(), nullptr);
+  EXPECT_FALSE(shown(s.get(), "replyBuy"));
   EXPECT_TRUE(level->isPause());
   EXPECT_EQ(Game::juggler().timeScale(), 0);
-  tap(findNamed(s, "buy"));
+  tap(findNamed(s.get(), "buy"));
   ASSERT_TRUE(ext->last("pay"));
   EXPECT_EQ(ext->last("pay")->args[0].text(), "1003");
   EXPECT_EQ(Game::juggler().timeScale(), 1);
@@ -250,13 +250,13 @@ TEST_F(Hints, StrategySellsTheWalkthroughAndClosesAtOnce) {
 }
 
 TEST_F(Hints, IdeaPanelSitsRightOfCentreAndNeverFreezesTheClock) {
-  auto* idea = push<GameIdeaLayer>();
-  ASSERT_NE(idea, nullptr);
+  auto idea = push<GameIdeaLayer>();
+  ASSERT_NE(idea.get(), nullptr);
   EXPECT_NEAR(idea->panel()->x(), W() / 2 + 15, 0.01);
   EXPECT_FLOAT_EQ(idea->panel()->y(), H() / 2);
   EXPECT_EQ(Game::juggler().timeScale(), 1);
   EXPECT_FALSE(level->isPause());
-  tap(findNamed(idea, "close"));
+  tap(findNamed(idea.get(), "close"));
   seconds(0.6);
   EXPECT_FALSE(idea->onStage());
 }

@@ -328,6 +328,13 @@ struct ScreensFixture : ::testing::Test {
   T* topAs() const {
     return dynamic_cast<T*>(top());
   }
+  // The same, kept alive: for checks after the node has left the stage.
+  template <class T>
+  std::shared_ptr<T> topPtr() const {
+    for (int i = Game::root->numChildren() - 1; i >= 0; --i)
+      if (top() == Game::root->childAt(i)) return std::dynamic_pointer_cast<T>(Game::root->childPtrAt(i));
+    return nullptr;
+  }
   template <class T>
   bool onRoot() const {
     for (const auto& c : Game::root->children())

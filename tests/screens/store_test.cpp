@@ -25,20 +25,20 @@ struct Store : ScreensFixture {
     Game::currentLevel = level;
   }
   // Opens the shop as the HUD does: behind the curtain, uncovered once the shop is placed.
-  CommonShop* openShop() {
+  std::shared_ptr<CommonShop> openShop() {
     if (!Game::cloud) {
       Game::startClass(nullptr);
       seconds(1);
     }
     Game::cloud->reset([] { Game::pushClass(&CommonShop::classInfo()); });
     seconds(1.5);
-    return topAs<CommonShop>();
+    return topPtr<CommonShop>();
   }
   template <class T>
-  T* push() {
+  std::shared_ptr<T> push() {
     auto node = Game::pushClassNode(&T::classInfo());
     seconds(0.6);
-    return dynamic_cast<T*>(node.get());
+    return std::dynamic_pointer_cast<T>(node);
   }
 };
 
@@ -72,10 +72,10 @@ TEST_F(Store, ShopShowsVideoShareAndHeadingByReviewAndOnlineSwitches) {
 }
 
 TEST_F(Store, ShopFreezesTheClockOnceUncoveredAndBackLeavesAtOnce) {
-  CommonShop* shop = openShop();
-  ASSERT_NE(shop, nullptr);
+  auto shop = openShop();
+  ASSERT_NE(shop.get(), nullptr);
   EXPECT_EQ(Game::juggler().timeScale(), 0);
-  auto* back = findNamed(shop, "back");
+  auto* back = findNamed(shop.get(), "back");
   ASSERT_NE(back, nullptr);
   EXPECT_FLOAT_EQ(back->x(), 10);
   EXPECT_FLOAT_EQ(back->y(), 10);
@@ -88,16 +88,16 @@ TEST_F(Store, ShopButtonsStartTheirServices) {
   ext->answer("isReview", false);
   ext->answer("getOnlineString", "isVideo", "true");
   ext->answer("getOnlineString", "open_share", "true");
-  CommonShop* shop = openShop();
-  ASSERT_NE(shop, nullptr);
-  tap(findNamed(shop, "gold1"));
+  auto shop = openShop();
+  ASSERT_NE(shop.get(), nullptr);
+  tap(findNamed(shop.get(), "gold1"));
   EXPECT_EQ(ext->last("pay")->args[0].text(), "1001");
-  tap(findNamed(shop, "gold2"));
+  tap(findNamed(shop.get(), "gold2"));
   EXPECT_EQ(ext->last("pay")->args[0].text(), "1002");
   EXPECT_EQ(Game::read("rebuyKey").string(), "1002");
-  tap(findNamed(shop, "video"));
+  tap(findNamed(shop.get(), "video"));
   EXPECT_EQ(ext->count("showVideoAd"), 1u);
-  tap(findNamed(shop, "share"));
+  tap(findNamed(shop.get(), "share"));
   ASSERT_TRUE(ext->last("share"));
   EXPECT_EQ(ext->last("share")->args[3].text(), CONFIG::SHARE_URL);
   EXPECT_TRUE(shop->onStage()) << "the shop stays open during purchases";
@@ -105,20 +105,20 @@ TEST_F(Store, ShopButtonsStartTheirServices) {
 }
 
 TEST_F(Store, BookOpensTheStrategyOverlayUntilTheWalkthroughIsBought) {
-  CommonShop* shop = openShop();
-  ASSERT_NE(shop, nullptr);
-  tap(findNamed(shop, "book"));
-  auto* strategy = topAs<GameStrategyLayer>();
-  ASSERT_NE(strategy, nullptr) << "over the shop";
+  auto shop = openShop();
+  ASSERT_NE(shop.get(), nullptr);
+  tap(findNamed(shop.get(), "book"));
+  auto strategy = topPtr<GameStrategyLayer>();
+  ASSERT_NE(strategy.get(), nullptr) << "over the shop";
   EXPECT_TRUE(shop->onStage());
   seconds(0.6);
-  tap(findNamed(strategy, "buy"));
+  tap(findNamed(strategy.get(), "buy"));
   deliver("pay", "success");
   seconds(0.6);
   EXPECT_FALSE(strategy->onStage());
 
-  tap(findNamed(shop, "book"));
-  EXPECT_EQ(topAs<CommonShop>(), shop) << "no second strategy overlay";
+  tap(findNamed(shop.get(), "book"));
+  EXPECT_EQ(topAs<CommonShop>(), shop.get()) << "no second strategy overlay";
   ASSERT_TRUE(ext->last("openWebPage"));
   EXPECT_EQ(ext->last("openWebPage")->args[0].text(), "file:///android_asset/Raiders/7.html");
 }
@@ -147,9 +147,9 @@ TEST_F(Store, PackageBuyClosesAtOnceBeforeTheOutcome) {
 }
 
 TEST_F(Store, ExpertPackageRestoreOnlyLogs) {
-  auto* gs = push<GamePackageGsLayer>();
-  ASSERT_NE(gs, nullptr);
-  auto* restore = findNamed(gs, "replyBuy");
+  auto gs = push<GamePackageGsLayer>();
+  ASSERT_NE(gs.get(), nullptr);
+  auto* restore = findNamed(gs.get(), "replyBuy");
   ASSERT_NE(restore, nullptr);
   LogCapture cap;
   restore->dispatchEventWith(events::kTriggered, true);
@@ -159,11 +159,11 @@ TEST_F(Store, ExpertPackageRestoreOnlyLogs) {
 }
 
 TEST_F(Store, CodeEntryTakesTwelveLettersDigitsAndSpacesOnly) {
-  auto* x = push<GameExchangeLayer>();
-  ASSERT_NE(x, nullptr);
+  auto x = push<GameExchangeLayer>();
+  ASSERT_NE(x.get(), nullptr);
   TextInput* in = x->codeInput();
   ASSERT_NE(in, nullptr);
-  EXPECT_FALSE(shown(x, "cdkey"));
+  EXPECT_FALSE(shown(x.get(), "cdkey"));
   EXPECT_TRUE(in->hasFocus());
   EXPECT_EQ(in->text(), "");
   EXPECT_EQ(in->format().font, "Helvetica");
@@ -187,17 +187,17 @@ TEST_F(Store, CodeEntryTakesTwelveLettersDigitsAndSpacesOnly) {
 }
 
 TEST_F(Store, ExchangeSendsTheCodeAsTypedEveryTimeAndNeverLogsIt) {
-  auto* x = push<GameExchangeLayer>();
-  ASSERT_NE(x, nullptr);
+  auto x = push<GameExchangeLayer>();
+  ASSERT_NE(x.get(), nullptr);
   LogCapture cap;
-  tap(findNamed(x, "exchange"));
+  tap(findNamed(x.get(), "exchange"));
   EXPECT_EQ(toast(), "兑换码不能为空");
   EXPECT_EQ(ext->count("exchange"), 0u) << "an empty code never reaches the services";
 
   x->codeInput()->typeText(" S3cret 99 ");
-  tap(findNamed(x, "exchange"));
+  tap(findNamed(x.get(), "exchange"));
   seconds(3);  // let the first toast go
-  tap(findNamed(x, "exchange"));
+  tap(findNamed(x.get(), "exchange"));
   const auto sent = ext->callsNamed("exchange");
   ASSERT_EQ(sent.size(), 2u);
   for (const auto& call : sent) EXPECT_EQ(call.args[0].text(), " S3cret 99 ");
@@ -206,7 +206,7 @@ TEST_F(Store, ExchangeSendsTheCodeAsTypedEveryTimeAndNeverLogsIt) {
   for (const auto& call : ext->callsNamed("sendLog"))
     EXPECT_EQ(call.args[0].text().find("S3cret"), std::string::npos) << call.args[0].text();
 
-  tap(findNamed(x, "close"));
+  tap(findNamed(x.get(), "close"));
   seconds(0.6);
   EXPECT_FALSE(x->onStage());
   EXPECT_FALSE(x->codeInput()->hasFocus());
