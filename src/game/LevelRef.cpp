@@ -248,6 +248,7 @@ void LevelRef::onRemove() {
   Game::playBGSound(std::nullopt);
   Mixer::instance().stopAll();
   Game::clearAllSoundChannel();
+  endPauseSilence();
 
   // Nothing of this level may run after it left: calls, tweens, readings.
   removeAllTimeout();
@@ -273,6 +274,18 @@ void LevelRef::onRemove() {
   _sounds.clear();
   _gameKey.reset();
   curState.reset();
+}
+
+void LevelRef::dispose() {
+  endPauseSilence();
+  ToolsRef::dispose();
+}
+
+// A level that goes while paused must not leave the whole game silent.
+void LevelRef::endPauseSilence() {
+  if (!_pause) return;
+  _pause = false;
+  Mixer::instance().setGlobalVolume(1);
 }
 
 void LevelRef::releaseFiles() {

@@ -81,6 +81,7 @@ class LevelRef : public ToolsRef {
 
   void onStageAdded() override;
   void onRemove() override;
+  void dispose() override;
 
   // Wraps a callback so that it runs only while this level is alive and on the stage: for
   // tweens on nodes outside the level, whose completions would otherwise outlive it.
@@ -254,6 +255,7 @@ class LevelRef : public ToolsRef {
   void pulseHighlight();
   void releaseFiles();
   void endAccelerometer();
+  void endPauseSilence();
   void stopOwnTweens();
   std::shared_ptr<engine::Tween> ownTween(std::shared_ptr<engine::Tween> t);
   engine::TexturePtr drawWindow(const engine::Rect& window);

@@ -191,6 +191,19 @@ TEST_F(Loading, WithoutServicesPausingShowsNoAdvert) {
   EXPECT_EQ(level->events.back(), "play");
 }
 
+TEST_F(Loading, ALevelGoneWhilePausedGivesTheSoundBack) {
+  for (bool disposedOnly : {false, true}) {
+    auto level = startLevel();
+    level->pause();
+    ASSERT_EQ(Mixer::instance().globalVolume(), 0);
+    if (disposedOnly) level->dispose();  // a shutdown: no removal events
+    else level->removeFromParent(true);
+    EXPECT_EQ(Mixer::instance().globalVolume(), 1) << disposedOnly;
+    EXPECT_FALSE(level->isPause());
+    Game::removeAll();
+  }
+}
+
 TEST_F(Loading, AnOutcomeWaitsWhilePausedAndComesUpAfterResume) {
   auto level = startLevel();
   level->pause();  // the pause overlay is still sliding in: the clock runs
