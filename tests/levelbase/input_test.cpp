@@ -100,6 +100,20 @@ TEST_F(Input, RemovalEndsTheSubscriptionAndOneAccelerometerServesTheApp) {
   EXPECT_EQ(acc->subscriberCount(), 1u);
 }
 
+TEST_F(Input, AGameBuiltAgainOnTheSameAppGetsAWorkingAccelerometer) {
+  level->setOnShaking(nullptr);
+  bool turned = false;
+  app->onServicesTurn = nullptr;                      // the old game's teardown
+  app->onServicesTurn = [&turned] { turned = true; };  // the new game's own turn
+  auto fresh = std::make_shared<ShakeLevel>();
+  Game::root->addChild(fresh);
+  fresh->setOnShaking(nullptr);
+  read(0.5f, 0, 0);
+  read(-0.5f, 0, 0);
+  EXPECT_TRUE(turned);
+  EXPECT_EQ(fresh->hooks, std::vector<std::string>{"leftRight"});
+}
+
 TEST_F(Input, VirtualKeysSitAboveTheLevelAndStopReportingWhenItLeaves) {
   std::vector<std::string> keys;
   level->openVirtualKey([&](const std::string& k) { keys.push_back(k); });

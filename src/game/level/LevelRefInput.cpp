@@ -17,6 +17,15 @@ struct SharedAccelerometer {
   std::unique_ptr<Accelerometer> acc;
 };
 
+// Marks the services turn the accelerometer wrapped: when the app's turn is set anew (a new
+// game on the same app), the old accelerometer no longer hears anything and is replaced.
+struct TurnMark {
+  std::function<void()> inner;
+  void operator()() const {
+    if (inner) inner();
+  }
+};
+
 SharedAccelerometer& shared() {
   static auto* s = new SharedAccelerometer;
   return *s;
@@ -30,10 +39,11 @@ Accelerometer* LevelRef::sharedAccelerometer(bool create) {
   SharedAccelerometer& s = shared();
   std::shared_ptr<Stage> current = Game::app ? Game::app->stagePtr() : nullptr;
   bool sameApp = current && !s.app.expired() && s.app.lock() == current;
-  if (sameApp) return s.acc.get();
+  if (sameApp && Game::app->onServicesTurn.target<TurnMark>()) return s.acc.get();
   if (s.app.expired()) s.acc.reset();  // its app is gone; destroying it touches nothing there
   if (!create || !current) return nullptr;
   s.acc = std::make_unique<Accelerometer>(*Game::app);
+  Game::app->onServicesTurn = TurnMark{std::move(Game::app->onServicesTurn)};
   s.app = current;
   return s.acc.get();
 }
