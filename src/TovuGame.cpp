@@ -17,6 +17,7 @@
 #include "game/utils/TovuSDKConfig.h"
 #include "log.h"
 #include "sdk/TovuSDK.h"
+#include "sdk/WebPage.h"
 
 using namespace engine;
 
@@ -75,6 +76,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   if (options_.assetFolder.empty()) options_.assetFolder = defaultAssetFolder();
   assets_ = std::make_unique<AssetLibrary>(options_.assetFolder);
   assets_->setLockstep(options_.lockstepLoading);
+  sdk::setPackagedAssetFolder(options_.assetFolder);
   Game::assets = assets_.get();
   Game::openStore(options_.storeFolder);
   Mixer::instance().start(options_.audio);

@@ -1,5 +1,7 @@
 #include "sdk/TovuSDK.h"
 
+#include "sdk/WebPage.h"
+
 #include <exception>
 
 #include "engine/audio/mixer.h"
@@ -134,7 +136,11 @@ bool TovuSDK::cheakApp(const std::string& pkg) {
   return send("cheakApp", {pkg}).boolean();
 }
 
-void TovuSDK::openWebPage(const std::string& path) { send("openWebPage", {path}); }
+void TovuSDK::openWebPage(const std::string& path) {
+  send("openWebPage", {path});
+  // On desktop the walkthrough pages ship in the asset folder: open them in the browser.
+  if (!contextOpen() || isSimulation()) sdk::openPackagedPage(path);
+}
 void TovuSDK::showAirText(const std::string& str) { send("showAirText", {str}); }
 
 std::optional<std::string> TovuSDK::getChannel() {
