@@ -56,8 +56,9 @@ LevelRef::LevelRef(std::string levelTag, std::vector<std::string> assets)
 
 LevelRef::~LevelRef() { endAccelerometer(); }
 
+// Empty for a level that no shared_ptr owns (it is then never placed on a stage).
 std::weak_ptr<LevelRef> LevelRef::weakSelf() {
-  return std::static_pointer_cast<LevelRef>(shared_from_this());
+  return std::static_pointer_cast<LevelRef>(weak_from_this().lock());
 }
 
 std::function<void()> LevelRef::guard(std::function<void()> fn) {
@@ -107,7 +108,7 @@ void LevelRef::waitForLoader(std::function<void()> then) {
     if (busy() || !alive()) return;
     removeEventListener(events::kEnterFrame, _waitListener);
     _waitListener = 0;
-    auto keep = self();
+    auto keep = weak_from_this().lock();
     then();
   });
 }
@@ -189,7 +190,7 @@ void LevelRef::initData() {
 }
 
 void LevelRef::gameInit() {
-  auto keep = self();
+  auto keep = weak_from_this().lock();
   onInit();
   if (_removed) return;
   if (!_frameListener) {
@@ -241,7 +242,7 @@ void LevelRef::resume() {
 
 void LevelRef::onRemove() {
   if (_removed) return;
-  auto keep = self();
+  auto keep = weak_from_this().lock();
   _removed = true;
   if (Game::currentLevel.lock().get() == this || Game::currentLevel.expired()) Game::currentLevel.reset();
 

@@ -228,7 +228,7 @@ TEST_F(Loading, AnOutcomeWaitsWhilePausedAndComesUpAfterResume) {
   EXPECT_EQ(level->gameState(), "ed");
 }
 
-TEST_F(Loading, ALevelLeftMidLoadReleasesWhatArrivesLater) {
+TEST_F(Loading, ALevelLeftMidLoadReleasesWhatArrivesAndTheNextOneWaitsForTheLoader) {
   auto level = std::make_shared<GameSceneTestLevel>();
   Game::root->addChild(level);
   EXPECT_TRUE(assets->isLoading());
@@ -239,10 +239,18 @@ TEST_F(Loading, ALevelLeftMidLoadReleasesWhatArrivesLater) {
   EXPECT_FALSE(assets->getBundle("GameSceneTestLevel"));
   EXPECT_FALSE(assets->others().getXml("sound"));
   EXPECT_EQ(GameSceneTestLevel::builds, 0);
-  // The next level waits for nothing and loads normally.
+
+  // Left again mid-load, and the next level placed while that load still runs.
+  level = std::make_shared<GameSceneTestLevel>();
+  Game::root->addChild(level);
+  level->removeFromParent(true);
+  LogCapture cap;
   auto next = startLevel();
+  EXPECT_TRUE(cap.contains("等待加载器空闲"));
   EXPECT_TRUE(assets->getBundle("GameSceneTestLevel"));
-  EXPECT_EQ(next->events.front(), "init");
+  next->setTips("tips1");
+  EXPECT_EQ(next->tipsString(), "先看看石头");
+  EXPECT_TRUE(next->scene);
 }
 
 }  // namespace

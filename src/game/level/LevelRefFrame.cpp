@@ -9,7 +9,7 @@
 using namespace engine;
 
 void LevelRef::onFrame() {
-  auto keep = self();  // a script may take the level off the stage
+  auto keep = weak_from_this().lock();  // a script may take the level off the stage
   runFrameScripts();
   if (_removed) return;
   runFrameNodes();
@@ -49,7 +49,7 @@ void LevelRef::addScript(const std::shared_ptr<Clip>& clip, int frame, std::func
 }
 
 void LevelRef::addScript(Clip* clip, int frame, std::function<void()> callback) {
-  addScript(clip ? std::static_pointer_cast<Clip>(clip->self()) : nullptr, frame, std::move(callback));
+  addScript(clip ? std::static_pointer_cast<Clip>(clip->weak_from_this().lock()) : nullptr, frame, std::move(callback));
 }
 
 void LevelRef::removeScript(const Clip* clip, int frame) {

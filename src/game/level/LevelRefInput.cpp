@@ -71,7 +71,7 @@ void LevelRef::endAccelerometer() {
 }
 
 void LevelRef::onAccReading(double x, double y, double z) {
-  auto keep = self();
+  auto keep = weak_from_this().lock();
   auto reversed = [](double before, double now) { return (before < 0 && now > 0) || (before > 0 && now < 0); };
   if (std::fabs(y * 100) >= 300 || std::fabs(z * 100) >= 300) {
     onFreeFall();
