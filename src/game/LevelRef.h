@@ -29,7 +29,8 @@
 class DialogBox;
 class NameTips;
 
-// Besides speech bubbles and name tags, a node in a level's per-frame list (addToFrame) that wants one call per frame pass.
+// A node of a level's per-frame list (addToFrame) that wants a call in each frame pass;
+// speech bubbles and name tags get theirs as FollowRef nodes.
 class LevelFrameNode {
  public:
   virtual ~LevelFrameNode() = default;
