@@ -238,13 +238,16 @@ void GameSelect::updateIndex(std::optional<int> page) {
   setDot(currentPage(), false);
   int p = page ? *page : -static_cast<int>(std::trunc((_levelSprite->x() - W / 2) / W));
   const int last = lastPage();
+  // A glide stops at an end page only when it heads out past it: a flick on the first page
+  // towards the second must carry on, or the first and last pages could not be flicked away.
+  // (The strip moves left by _gox each frame, so _gox < 0 heads before page 0.)
   if (p <= 0) {
     p = 0;
-    _gox = 0;
+    if (page || _gox < 0) _gox = 0;
   }
   if (p >= last) {
     p = last;
-    _gox = 0;
+    if (page || _gox > 0) _gox = 0;
   }
   if (_left) _left->setVisible(p > 0);
   if (_right) _right->setVisible(p < last);
