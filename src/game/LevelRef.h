@@ -206,8 +206,6 @@ class LevelRef : public ToolsRef {
   std::optional<std::vector<std::string>> _commonSound;
   bool _isLock = false;
   NodePtr curState;
-  // The constructor tag under its older name.
-  const std::string& _levelTag = _levetTag;
 
   // Sounds and hints.
   std::map<int, std::shared_ptr<engine::SoundChannel>> _sounds;  // null: a delayed start waits

@@ -15,8 +15,8 @@ void PlaceholderLevel::onInit() {
   TextFormat f;
   f.size = 48;
   f.color = 0x5A3A22;
-  auto name = Game::getLevelName(_levelTag);
-  addChild(std::make_shared<TextField>(w, h * 0.5f, name.value_or(_levelTag), f));
+  auto name = Game::getLevelName(levelTag());
+  addChild(std::make_shared<TextField>(w, h * 0.5f, name.value_or(levelTag()), f));
   auto win = makeTextButton("win", "过关", 0x7CB84A);
   win->setPosition(w / 2 - 260, h * 0.6f);
   addChild(win);
