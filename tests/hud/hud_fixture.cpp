@@ -130,6 +130,7 @@ void HudFixture::SetUp() {
   std::filesystem::create_directories(dir / "assets");
   app = App::create({.mode = App::Mode::Headless, .width = 1920, .height = 1080, .gl = false});
   Mixer::instance().start("record");
+  Mixer::instance().setGlobalVolume(1);  // a pause in an earlier test must not silence this one
   Mixer::instance().clearRecords();
   assets = std::make_unique<AssetLibrary>((dir / "assets").string());
   Game::app = app.get();
