@@ -109,13 +109,17 @@ void GameSceneBirth::onLevelTouch(Event& e) {
   if (!t || isOver || !_ready) return;
 
   if (t->phase == TouchPhase::Began) {
-    // A second finger does not take the ball from the first one.
+    const std::string name = touchedName(t->target);
+    if (name == "dao" || name == "pipe") {
+      dropBall();
+      name == "dao" ? knifeLoss() : pipeLoss();
+      return;
+    }
+    // A second finger leaves the drag of the first one alone.
     if (_dragTouch >= 0) return;
-    beganTouchName = touchedName(t->target);
+    beganTouchName = name;
     moveLength = 0;
-    if (beganTouchName == "dao") knifeLoss();
-    else if (beganTouchName == "pipe") pipeLoss();
-    else if (beganTouchName == "man") {
+    if (name == "man") {
       _dragTouch = t->id;
       // Carried over everybody else while dragged; ballBack puts it back in its place.
       _scene->setChildIndex(man, _scene->numChildren() - 1);
@@ -153,6 +157,12 @@ void GameSceneBirth::onBallReleased() {
   }
   ballBack();
   if (moveLength < kTapLength) tapLoss();
+}
+
+void GameSceneBirth::dropBall() {
+  if (_dragTouch < 0) return;
+  _dragTouch = -1;
+  ballBack();
 }
 
 void GameSceneBirth::ballBack() {

@@ -39,6 +39,7 @@ class GameSceneBirth : public LevelRef {
   void onBallMoved(const engine::Touch& t);
   void onBallReleased();
   void ballBack();
+  void dropBall();  // a drag in progress ends where it began
   void knifeLoss();
   void pipeLoss();
   void tapLoss();
