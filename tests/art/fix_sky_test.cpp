@@ -244,6 +244,23 @@ class FixSkyLevel : public ::testing::Test {
   }
   Clip* child(const char* name) const { return scene() ? scene()->childByName<Clip>(name) : nullptr; }
 
+  void touch(TouchPhase phase, engine::Point p) {
+    app_->injectTouch(1, phase, p.x, p.y);
+    tick();
+  }
+  // A finger put down on the named clip and moved right in steps of 10.
+  void swipeRight(const char* name, int steps) {
+    engine::Point p = child(name)->getBounds(nullptr).center();
+    touch(TouchPhase::Began, p);
+    for (int i = 1; i <= steps; ++i) touch(TouchPhase::Moved, {p.x + 10.0f * i, p.y});
+    touch(TouchPhase::Ended, {p.x + 10.0f * steps, p.y});
+  }
+  void tapOn(const char* name) {
+    engine::Point p = child(name)->getBounds(nullptr).center();
+    touch(TouchPhase::Began, p);
+    touch(TouchPhase::Ended, p);
+  }
+
   fs::path dir_;
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::AssetLibrary> assets_;
@@ -279,6 +296,45 @@ TEST_F(FixSkyLevel, ATouchAnywhereOnTheBoulderReportsTheBoulder) {
   }
   EXPECT_TRUE(cap.contains("点击 stone"));
   EXPECT_EQ(child("xiaotovu")->currentLabel(), "fly2");
+}
+
+// Seconds are counted from the tick the scene was built, when the flood timer starts.
+TEST_F(FixSkyLevel, ALossByTouchKeepsTheFloodTimerAway) {
+  struct Case {
+    const char* target;
+    const char* message;
+  } cases[] = {{"stone", "这么虚，不单要补天还要补下肾才行！"}, {"tap", "来，先洗个澡！"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(placeLevel([this] { return child("water") != nullptr; }));
+    seconds(12);
+    tapOn(c.target);
+    seconds(3.5);  // past 15 s: the flood would have risen by now
+    EXPECT_EQ(child("water")->currentLabel(), "daiji") << c.target;
+    EXPECT_NE(child("xiaotovu")->currentLabel(), "cry") << c.target;
+    seconds(7);
+    EXPECT_EQ(level_->gameMessage(), c.message);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The front cloud takes 50 frames to blow away; swiped 0.5 s before the flood, it is still going
+// when the flood comes, and the flood's loss stands: the hero keeps crying, no grumble, no win.
+TEST_F(FixSkyLevel, ASwipeJustBeforeTheFloodLosesToIt) {
+  ASSERT_TRUE(placeLevel([this] { return child("water") != nullptr; }));
+  swipeRight("cloud2", 15);
+  ASSERT_FALSE(child("cloud2")->touchable());
+  seconds(14.5 - 17 / 60.0 - 2 / 60.0);
+  swipeRight("cloud1", 1);
+  EXPECT_EQ(child("cloud1")->currentLabel(), "move");
+  seconds(1);
+  EXPECT_EQ(child("water")->currentLabel(), "full");
+  EXPECT_EQ(child("xiaotovu")->currentLabel(), "cry");
+  EXPECT_TRUE(child("xiaotovu")->isPlaying());
+  seconds(1.5);
+  EXPECT_EQ(level_->gameMessage(), "天都要塌了，你竟然无动于衷！");
+  seconds(4);
+  EXPECT_NE(child("tap")->currentLabel(), "close");
 }
 
 TEST_F(FixSkyLevel, WithoutItsBundleTheLevelLogsAndStillEndsInTheFlood) {
