@@ -27,9 +27,6 @@ class GameSceneFourteen : public LevelRef {
   static constexpr const char* kWingMessage = "炸飞你！";
   static constexpr const char* kWinMessage = "看什么看，没看过神鸟啊！";
 
-  // For tests: an action has begun.
-  bool over() const { return isOver; }
-
  private:
   bool bindScene();
   void onLevelTouch(engine::Event& e);
