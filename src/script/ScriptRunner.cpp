@@ -1,4 +1,6 @@
 #include "script/ScriptRunner.h"
+
+#include <algorithm>
 #include "sdk/ScriptedExtension.h"
 
 #include <cmath>
@@ -141,8 +143,8 @@ void ScriptRunner::Context::gather() {
 }
 
 void ScriptRunner::Context::tick() {
+  // Nothing is drawn per tick: screenshots render the stage themselves.
   app->tick();
-  app->render();
   ++ticks;
   gather();
 }
@@ -230,6 +232,9 @@ std::optional<Failure> ScriptRunner::run(std::string_view scriptText) {
     if (!action) return Failure{c.line, c.name + ": " + why, true};
     steps.push_back({&c, std::move(*action)});
   }
+  // Software GL is slow: a script that takes no screenshot runs without it.
+  if (std::none_of(commands.begin(), commands.end(), [](const Command& c) { return c.name == "screenshot"; }))
+    ctx_->options.gl = false;
   for (Step& s : steps) {
     if (ctx_->options.trace)
       std::fprintf(stderr, "%s:%d: tick %llu: %s\n", ctx_->options.traceName.c_str(), s.command->line,
