@@ -69,6 +69,21 @@ TEST_F(Navigation, CurtainBlocksTouchesOnlyUntilTheCoveredCallbackReturned) {
   EXPECT_EQ(Game::cloud->_curtainClip->currentLabel(), "close");
 }
 
+TEST_F(Navigation, ANodePlacedWhileCoveringForAChangeDoesNotUncover) {
+  Game::startClass(&probeClass(), {std::any(std::string("a"))});
+  seconds(2);
+  Game::startClass(&probeClass(), {std::any(std::string("b"))});
+  tick(3);
+  ASSERT_EQ(Game::cloud->_curtainClip->currentLabel(), "open");
+  Game::pushClass(&probeClass(), DataList{std::any(std::string("late"))});  // e.g. a loss card
+  EXPECT_EQ(Game::cloud->_curtainClip->currentLabel(), "open");
+  int guard = 0;
+  while (std::find(Probe::events().begin(), Probe::events().end(), "init:b") == Probe::events().end() && guard++ < 600)
+    tick();
+  EXPECT_EQ(topClass(), "Probe");
+  EXPECT_EQ(Game::cloud->_curtainClip->currentLabel(), "close");
+}
+
 TEST_F(Navigation, TwoStartClassCallsOnOneTurnBuildOnlyTheSecond) {
   Game::startClass(&probeClass(), {std::any(std::string("a"))});
   seconds(2);

@@ -4,7 +4,6 @@
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 #include "game/Game.h"
-#include "game/utils/GameLoadingEffect.h"
 #include "game/view/Placeholder.h"
 
 using namespace engine;
@@ -23,9 +22,8 @@ void PlaceholderLevel::onInit() {
   auto lose = makeTextButton("lose", "失败", 0xD9534F);
   lose->setPosition(w / 2 + 40, h * 0.6f);
   addChild(lose);
-  addEventListener(events::kTriggered, [](Event& e) {
-    if (e.target->hasName("win")) Game::nextLevel();
-    else if (e.target->hasName("lose")) Game::reset();
+  addEventListener(events::kTriggered, [this](Event& e) {
+    if (e.target->hasName("win")) gameWin("这一关的故事还在画，先算你过关！");
+    else if (e.target->hasName("lose")) gameOver("这一关的故事还在画，再试一次吧！");
   });
-  if (Game::cloud) Game::cloud->close();
 }

@@ -88,6 +88,9 @@ void GameLoadingEffect::reset(std::function<void()> back) {
 void GameLoadingEffect::close(std::function<void()> closeFun) {
   if (closeFun) _closeBack = std::move(closeFun);
   if (!isOpen()) return;
+  // While covering for a change of screen, nothing placed meanwhile (a late loss card of the
+  // level being left) may uncover the stage: the change's own screen uncovers it.
+  if (_onBack) return;
   setBlocking(true);
   _curtainClip->gotoAndPlay("close");
   if (parent()) parent()->setChildIndex(this, parent()->numChildren() - 1);
