@@ -65,3 +65,24 @@ function(_tovu_write_sound_list)
   list(JOIN entries "\n" text)
   file(WRITE ${CMAKE_BINARY_DIR}/sound_recipes.txt "${text}\n")
 endfunction()
+
+# tovu_level_music(TAG): renders the calling folder's music/TAG.yaml to BGSound/TAG.mp3, the
+# level's music. BGSound/ is filled by the menu music's tovu_sounds call, so each level's loop
+# gets a rule of its own.
+function(tovu_level_music tag)
+  if(NOT TARGET soundgen)
+    return()
+  endif()
+  set(music_recipe ${CMAKE_CURRENT_SOURCE_DIR}/music/${tag}.yaml)
+  set(music_out ${TOVU_ASSET_DIR}/BGSound/${tag}.mp3)
+  add_custom_command(
+    OUTPUT ${music_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TOVU_ASSET_DIR}/BGSound
+    COMMAND soundgen ${music_recipe} ${music_out}
+    DEPENDS ${music_recipe} soundgen
+    COMMENT "Rendering BGSound/${tag}.mp3"
+    VERBATIM)
+  add_custom_target(sounds_music_${tag} DEPENDS ${music_out})
+  add_dependencies(assets sounds_music_${tag})
+  set_property(GLOBAL APPEND PROPERTY TOVU_SOUND_RECIPES "BGSound/${tag}.mp3\t${music_recipe}")
+endfunction()
