@@ -11,14 +11,14 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm& out, std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
     why = std::string("bad WAV: ") + SDL_GetError();
     return false;
   }
-  size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+  size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
   size_t usable = frameBytes ? length - length % frameBytes : 0;
   if (usable == 0) {
     SDL_FreeWAV(buffer);
@@ -27,9 +27,9 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm& out, std::string& why) {
   }
   out.bytes.assign(buffer, buffer + usable);
   SDL_FreeWAV(buffer);
-  out.format = spec.format;
-  out.channels = spec.channels;
-  out.rate = spec.freq;
+  out.format = wavFormat.format;
+  out.channels = wavFormat.channels;
+  out.rate = wavFormat.freq;
   return true;
 }
 

@@ -23,8 +23,11 @@
 #include "game/level/GameSceneFixSky.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "sdk/TovuSDK.h"
+#include "art_fixture.h"
 
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
@@ -32,41 +35,7 @@ using engine::DisplayObject;
 using engine::Rect;
 using engine::TouchPhase;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kTag = "GameSceneFixSky";
-
-std::vector<std::string> bundleFiles(const std::string& name) {
-  std::vector<std::string> files;
-  for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(name + "/" + name + ext);
-  return files;
-}
-
-std::vector<std::string> commonFiles() {
-  auto files = bundleFiles("LevelCommonMenu");
-  for (const char* n : {"img_bgGreen", "img_bgYellow", "img_manDie", "img_left", "img_right", "img_light",
-                        "img_fight1", "img_fight2", "img_b1", "img_b2", "img_y1", "img_y2", "img_y3", "img_y4",
-                        "img_y5"})
-    files.push_back(std::string("LevelCommonMenu/big_images/") + n + ".png");
-  return files;
-}
-
-std::string missingOf(const std::vector<std::string>& files) {
-  std::string missing;
-  for (const auto& f : files)
-    if (!fs::exists(fs::path(kAssets) / f)) missing += f + " ";
-  return missing;
-}
-
-// Ticks the library (with real time for its loader threads) until `done`; false after 20 s.
-bool waitFor(const std::function<void()>& step, const std::function<bool()>& done) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    step();
-  }
-  return true;
-}
 
 // ---- the bundle ----
 

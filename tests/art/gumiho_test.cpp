@@ -24,8 +24,11 @@
 #include "game/level/GameSceneGumiho.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "sdk/TovuSDK.h"
+#include "art_fixture.h"
 
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
@@ -33,40 +36,7 @@ using engine::DisplayObject;
 using engine::Rect;
 using engine::Sprite;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kTag = "GameSceneGumiho";
-
-std::vector<std::string> bundleFiles(const std::string& name) {
-  std::vector<std::string> files;
-  for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(name + "/" + name + ext);
-  return files;
-}
-
-std::vector<std::string> commonFiles() {
-  auto files = bundleFiles("LevelCommonMenu");
-  for (const char* n : {"img_bgGreen", "img_bgYellow", "img_manDie", "img_left", "img_right", "img_light",
-                        "img_fight1", "img_fight2", "img_b1", "img_b2", "img_y1", "img_y2", "img_y3", "img_y4",
-                        "img_y5"})
-    files.push_back(std::string("LevelCommonMenu/big_images/") + n + ".png");
-  return files;
-}
-
-std::string missingOf(const std::vector<std::string>& files) {
-  std::string missing;
-  for (const auto& f : files)
-    if (!fs::exists(fs::path(kAssets) / f)) missing += f + " ";
-  return missing;
-}
-
-bool tickUntil(const std::function<void()>& tick, const std::function<bool()>& done) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    tick();
-  }
-  return true;
-}
 
 // ---- the bundle ----
 
@@ -80,7 +50,7 @@ class GumihoArt : public ::testing::Test {
     lib_->enqueueBundle(kTag, bundleFiles(kTag), 60);
     bool done = false;
     lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    loaded_ = tickUntil([] { lib_->update(); }, [&] { return done; });
+    loaded_ = waitFor([] { lib_->update(); }, [&] { return done; });
     loadLog_ = cap.lines();
   }
   static void TearDownTestSuite() {
@@ -177,7 +147,7 @@ class GumihoLevel : public ::testing::Test {
     assets_->enqueueBundle("LevelCommonMenu", commonFiles(), 60);
     bool done = false;
     assets_->loadQueue([&](double p) { done = done || p >= 1; });
-    ASSERT_TRUE(tickUntil([this] { tick(); }, [&] { return done; }));
+    ASSERT_TRUE(waitFor([this] { tick(); }, [&] { return done; }));
   }
 
   void TearDown() override {
@@ -205,7 +175,7 @@ class GumihoLevel : public ::testing::Test {
     level_ = std::make_shared<GameSceneGumiho>();
     Game::root->addChild(level_);
     Game::currentLevel = level_;
-    ASSERT_TRUE(tickUntil([this] { tick(); }, [&] { return level_->finds().size() == 10; }));
+    ASSERT_TRUE(waitFor([this] { tick(); }, [&] { return level_->finds().size() == 10; }));
   }
   void endLevel() {
     Game::root->removeChildren(true);

@@ -23,8 +23,11 @@
 #include "game/level/GameSceneWhiteTiger.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "sdk/TovuSDK.h"
+#include "art_fixture.h"
 
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
@@ -34,30 +37,7 @@ using engine::Rect;
 using engine::Sprite;
 using engine::TouchPhase;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kTag = "GameSceneWhiteTiger";
-
-std::vector<std::string> bundleFiles(const std::string& name) {
-  std::vector<std::string> files;
-  for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(name + "/" + name + ext);
-  return files;
-}
-
-std::vector<std::string> commonFiles() {
-  auto files = bundleFiles("LevelCommonMenu");
-  for (const char* n : {"img_bgGreen", "img_bgYellow", "img_manDie", "img_left", "img_right", "img_light",
-                        "img_fight1", "img_fight2", "img_b1", "img_b2", "img_y1", "img_y2", "img_y3", "img_y4",
-                        "img_y5"})
-    files.push_back(std::string("LevelCommonMenu/big_images/") + n + ".png");
-  return files;
-}
-
-std::string missingOf(const std::vector<std::string>& files) {
-  std::string missing;
-  for (const auto& f : files)
-    if (!fs::exists(fs::path(kAssets) / f)) missing += f + " ";
-  return missing;
-}
 
 // First shown node of that instance name below `n` (depth first), or null.
 DisplayObject* find(DisplayObject* n, const std::string& name) {
@@ -202,7 +182,7 @@ class WhiteTigerLevel : public ::testing::Test {
       assets_->enqueueBundle("LevelCommonMenu", commonFiles(), 60);
       bool done = false;
       assets_->loadQueue([&](double p) { done = done || p >= 1; });
-      ASSERT_TRUE(tickUntil([&] { return done; }));
+      ASSERT_TRUE(waitFor([&] { return done; }));
     }
   }
 
@@ -229,7 +209,7 @@ class WhiteTigerLevel : public ::testing::Test {
     }
   }
   void seconds(double s) { tick(static_cast<int>(s * 60 + 0.5)); }
-  bool tickUntil(const std::function<bool()>& done) {
+  bool waitFor(const std::function<bool()>& done) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
       if (std::chrono::steady_clock::now() > limit) return false;
@@ -244,7 +224,7 @@ class WhiteTigerLevel : public ::testing::Test {
     level_ = std::make_shared<GameSceneWhiteTiger>();
     Game::root->addChild(level_);
     Game::currentLevel = level_;
-    ASSERT_TRUE(tickUntil([&] { return node("tovu") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return node("tovu") != nullptr; }));
     logo_ = node("logo");
   }
   // Takes the level, its HUD and any outcome card off the root.
@@ -410,7 +390,7 @@ TEST_F(WhiteTigerLevel, WithoutItsBundleTheLevelLogsAndStaysInert) {
   level_ = std::make_shared<GameSceneWhiteTiger>();
   Game::root->addChild(level_);
   Game::currentLevel = level_;
-  ASSERT_TRUE(tickUntil([&] { return cap.contains("白虎洞：没有场景 spr_gameScene"); }));
+  ASSERT_TRUE(waitFor([&] { return cap.contains("白虎洞：没有场景 spr_gameScene"); }));
   app_->injectTouch(1, TouchPhase::Began, 300, 300);
   app_->injectTouch(1, TouchPhase::Ended, 300, 300);
   tick(3);
