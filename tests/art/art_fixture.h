@@ -1,12 +1,18 @@
-// Shared by the bundle tests: where the built assets are, a bundle's files, and waiting for
-// the asset library's loader threads.
+// Shared by the bundle tests: where the built assets are, a bundle's files, waiting for the
+// asset library's loader threads, and BundleSuite, the base of a suite over loaded bundles.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/assets/asset_library.h"
+#include "engine/core/log.h"
 
 namespace art_test {
 
@@ -47,5 +53,53 @@ inline bool waitFor(const std::function<void()>& step, const std::function<bool(
   }
   return true;
 }
+
+// Base of a suite over bundles as the build ships them: SetUpTestSuite calls load() once with
+// every bundle (each with its files), and each test's SetUp calls requireLoaded(), which stops
+// the test when a file was not built, the load did not finish, or the load logged anything.
+//   class FoxArt : public art_test::BundleSuite {
+//    protected:
+//     static void SetUpTestSuite() { load({{"GameSceneGumiho", bundleFiles("GameSceneGumiho")}}); }
+//     void SetUp() override { ASSERT_NO_FATAL_FAILURE(requireLoaded()); scene_ = lib()->createSprite(...); }
+//   };
+struct BundleState {
+  std::unique_ptr<engine::AssetLibrary> lib;
+  bool loaded = false;
+  std::string missing;
+  std::vector<std::string> log;
+};
+
+class BundleSuite : public ::testing::Test {
+ protected:
+  struct Entry {
+    std::string bundle;  // empty: loose files
+    std::vector<std::string> files;
+  };
+  static void load(const std::vector<Entry>& entries) {
+    state_ = BundleState{};
+    for (const auto& e : entries) state_.missing += missingOf(e.files);
+    if (!state_.missing.empty()) return;
+    state_.lib = std::make_unique<engine::AssetLibrary>(kAssets);
+    engine::LogCapture cap;
+    for (const auto& e : entries)
+      if (!(e.bundle.empty() ? state_.lib->enqueue(e.files) : state_.lib->enqueueBundle(e.bundle, e.files, 60)))
+        state_.log.push_back("could not queue " + e.bundle);
+    bool done = false;
+    state_.lib->loadQueue([&](double p) { done = p >= 1.0; });
+    state_.loaded = waitFor([] { state_.lib->update(); }, [&] { return done; });
+    for (const auto& line : cap.lines()) state_.log.push_back(line);
+  }
+  static void TearDownTestSuite() { state_ = BundleState{}; }
+
+  static void requireLoaded() {
+    ASSERT_TRUE(state_.missing.empty()) << "build the assets first; missing: " << state_.missing;
+    ASSERT_TRUE(state_.loaded) << "the load did not finish";
+    for (const auto& line : state_.log) ADD_FAILURE() << "load logged: " << line;
+  }
+  static engine::AssetLibrary* lib() { return state_.lib.get(); }
+
+ private:
+  static inline BundleState state_;
+};
 
 }  // namespace art_test

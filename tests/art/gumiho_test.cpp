@@ -40,42 +40,16 @@ const std::string kTag = "GameSceneGumiho";
 
 // ---- the bundle ----
 
-class GumihoArt : public ::testing::Test {
+class GumihoArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    missing_ = missingOf(bundleFiles(kTag));
-    if (!missing_.empty()) return;
-    lib_ = new engine::AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    lib_->enqueueBundle(kTag, bundleFiles(kTag), 60);
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    loaded_ = waitFor([] { lib_->update(); }, [&] { return done; });
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kTag, bundleFiles(kTag)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneGumiho); missing: " << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-    scene_ = lib_->getBundle(kTag)->createSprite("spr_gameScene");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->getBundle(kTag)->createSprite("spr_gameScene");
     ASSERT_NE(scene_, nullptr);
   }
-
-  static engine::AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Sprite> scene_;
 };
-
-engine::AssetLibrary* GumihoArt::lib_ = nullptr;
-bool GumihoArt::loaded_ = false;
-std::string GumihoArt::missing_;
-std::vector<std::string> GumihoArt::loadLog_;
 
 TEST_F(GumihoArt, ClipsHaveEveryLabelTheScriptPlays) {
   struct Case {
@@ -99,7 +73,7 @@ TEST_F(GumihoArt, ClipsHaveEveryLabelTheScriptPlays) {
   }
   EXPECT_NE(scene_->childByName<engine::Image>("gutou"), nullptr);
   EXPECT_NE(scene_->childByName("pen"), nullptr);
-  auto find = lib_->getBundle(kTag)->createClip("mc_shuiguo");
+  auto find = lib()->getBundle(kTag)->createClip("mc_shuiguo");
   ASSERT_NE(find, nullptr);
   for (const char* l : {"s1", "s2", "s3", "s4"}) EXPECT_TRUE(find->hasLabel(l)) << l;
 }

@@ -1,4 +1,5 @@
 #include "game/level/GameSceneBirth.h"
+#include "game/level/SceneBinder.h"
 
 #include <cmath>
 #include <utility>
@@ -46,23 +47,16 @@ bool GameSceneBirth::bindScene() {
   _scene->setPivot(b.x + b.width / 2, b.y);
   align(_scene.get(), std::nullopt, std::nullopt, kSceneTop);
 
-  std::string missing;
-  auto need = [&missing](auto* node, const char* name) {
-    if (!node) missing += std::string(missing.empty() ? "" : " ") + name;
-    return node;
-  };
-  man = need(_scene->childByName<Clip>("man"), "man");
-  wss = need(_scene->childByName<Clip>("wss"), "wss");
-  father = need(_scene->childByName<Clip>("father"), "father");
-  mom = need(_scene->childByName<Clip>("mom"), "mom");
-  beizi = need(_scene->childByName<Clip>("beizi"), "beizi");
-  dao = need(_scene->childByName<Image>("dao"), "dao");
-  pipe = need(_scene->childByName<Image>("pipe"), "pipe");
-  wssRect = need(_scene->childByName<Image>("wssRect"), "wssRect");
-  if (!missing.empty()) {
-    log("GameSceneBirth 场景缺少", missing);
-    return false;
-  }
+  SceneBinder bind("GameSceneBirth", _scene.get());
+  man = bind.clip("man");
+  wss = bind.clip("wss");
+  father = bind.clip("father");
+  mom = bind.clip("mom");
+  beizi = bind.clip("beizi");
+  dao = bind.image("dao");
+  pipe = bind.image("pipe");
+  wssRect = bind.image("wssRect");
+  if (!bind.complete()) return false;
   _ready = true;
   return true;
 }

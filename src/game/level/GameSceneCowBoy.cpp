@@ -1,4 +1,5 @@
 #include "game/level/GameSceneCowBoy.h"
+#include "game/level/SceneBinder.h"
 
 #include <vector>
 
@@ -46,22 +47,15 @@ bool GameSceneCowBoy::bindScene() {
   _scene->setTouchGroup(false);  // the scene's children are the touch targets
   addChild(_scene);
 
-  std::vector<std::string> missing;
-  auto clip = [&](const char* name) {
-    auto* c = _scene->childByName<Clip>(name);
-    if (!c) missing.emplace_back(name);
-    return c;
-  };
-  girl = clip("girl");
-  cow = clip("cow");
-  xiaotovu = clip("xiaotovu");
-  star = clip("star");
-  wuya = clip("wuya");
-  food = clip("food");
-  hill = _scene->childByName("hill");
-  if (!hill) missing.emplace_back("hill");
-  for (const auto& m : missing) log("GameSceneCowBoy 场景缺少", m);
-  return missing.empty();
+  SceneBinder bind("GameSceneCowBoy", _scene.get());
+  girl = bind.clip("girl");
+  cow = bind.clip("cow");
+  xiaotovu = bind.clip("xiaotovu");
+  star = bind.clip("star");
+  wuya = bind.clip("wuya");
+  food = bind.clip("food");
+  hill = bind.node("hill");
+  return bind.complete();
 }
 
 void GameSceneCowBoy::onInit() {

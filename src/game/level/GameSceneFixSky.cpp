@@ -1,4 +1,5 @@
 #include "game/level/GameSceneFixSky.h"
+#include "game/level/SceneBinder.h"
 
 #include <string>
 #include <vector>
@@ -50,20 +51,14 @@ bool GameSceneFixSky::bindScene() {
   }
   _scene->setPosition((Game::stageWidth() - kSceneWidth) / 2, 0);
   addChild(_scene);
-  std::vector<std::string> missing;
-  auto child = [&](const char* name) {
-    auto* c = _scene->childByName<Clip>(name);
-    if (!c) missing.emplace_back(name);
-    return c;
-  };
-  xiaotovu = child("xiaotovu");
-  stone = child("stone");
-  cloud1 = child("cloud1");
-  cloud2 = child("cloud2");
-  tap = child("tap");
-  water = child("water");
-  for (const auto& m : missing) log("GameSceneFixSky 场景缺少", m);
-  return missing.empty();
+  SceneBinder bind("GameSceneFixSky", _scene.get());
+  xiaotovu = bind.clip("xiaotovu");
+  stone = bind.clip("stone");
+  cloud1 = bind.clip("cloud1");
+  cloud2 = bind.clip("cloud2");
+  tap = bind.clip("tap");
+  water = bind.clip("water");
+  return bind.complete();
 }
 
 void GameSceneFixSky::onInit() {

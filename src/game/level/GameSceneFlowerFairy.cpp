@@ -1,4 +1,5 @@
 #include "game/level/GameSceneFlowerFairy.h"
+#include "game/level/SceneBinder.h"
 
 #include <string>
 #include <utility>
@@ -49,24 +50,17 @@ bool GameSceneFlowerFairy::bindScene() {
   _scene->setPivot(b.x + b.width / 2, b.y);
   align(_scene.get(), std::nullopt, std::nullopt, kSceneTop);
 
-  std::string missing;
-  auto need = [&missing](auto* node, const char* name) {
-    if (!node) missing += std::string(missing.empty() ? "" : " ") + name;
-    return node;
-  };
-  man = need(_scene->childByName<Clip>("man"), "man");
-  hand = need(_scene->childByName<Clip>("hand"), "hand");
-  ji = need(_scene->childByName<Clip>("ji"), "ji");
-  girl = need(_scene->childByName<Clip>("girl"), "girl");
-  clock = need(_scene->childByName<Clip>("clock"), "clock");
-  book = need(_scene->childByName<Image>("book"), "book");
-  lajiao = need(_scene->childByName<Image>("lajiao"), "lajiao");
-  shucai = need(_scene->childByName<Image>("shucai"), "shucai");
-  flower = need(_scene->childByName<Image>("flower"), "flower");
-  if (!missing.empty()) {
-    log("GameSceneFlowerFairy 场景缺少", missing);
-    return false;
-  }
+  SceneBinder bind("GameSceneFlowerFairy", _scene.get());
+  man = bind.clip("man");
+  hand = bind.clip("hand");
+  ji = bind.clip("ji");
+  girl = bind.clip("girl");
+  clock = bind.clip("clock");
+  book = bind.image("book");
+  lajiao = bind.image("lajiao");
+  shucai = bind.image("shucai");
+  flower = bind.image("flower");
+  if (!bind.complete()) return false;
   _ready = true;
   return true;
 }

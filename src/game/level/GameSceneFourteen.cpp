@@ -1,4 +1,5 @@
 #include "game/level/GameSceneFourteen.h"
+#include "game/level/SceneBinder.h"
 
 #include <string>
 #include <utility>
@@ -44,29 +45,18 @@ bool GameSceneFourteen::bindScene() {
   _scene->alignPivotToCenter();
   align(_scene.get());
 
-  std::vector<std::string> missing;
-  auto clip = [&](const char* name) {
-    auto* c = _scene->childByName<Clip>(name);
-    if (!c) missing.emplace_back(name);
-    return c;
-  };
-  auto image = [&](const char* name) {
-    auto* c = _scene->childByName<Image>(name);
-    if (!c) missing.emplace_back(name);
-    return c;
-  };
-  xiaotovu = clip("xiaotovu");
-  egg = clip("egg");
-  xiaoniao = clip("xiaoniao");
-  yan = clip("yan");
-  guang = clip("guang");
-  pen = clip("pen");
-  feiji = clip("feiji");
-  jiyi = image("jiyi");
-  shitou = image("shitou");
-  yongjian = image("yongjian");
-  for (const auto& m : missing) log("神鸟蛋：场景缺少", m);
-  return missing.empty();
+  SceneBinder bind("神鸟蛋", _scene.get());
+  xiaotovu = bind.clip("xiaotovu");
+  egg = bind.clip("egg");
+  xiaoniao = bind.clip("xiaoniao");
+  yan = bind.clip("yan");
+  guang = bind.clip("guang");
+  pen = bind.clip("pen");
+  feiji = bind.clip("feiji");
+  jiyi = bind.image("jiyi");
+  shitou = bind.image("shitou");
+  yongjian = bind.image("yongjian");
+  return bind.complete();
 }
 
 void GameSceneFourteen::onInit() {

@@ -1,4 +1,5 @@
 #include "game/level/GameSceneGumiho.h"
+#include "game/level/SceneBinder.h"
 
 #include <cstdlib>
 #include <utility>
@@ -51,31 +52,20 @@ bool GameSceneGumiho::bindScene() {
   addChild(_scene);
   align(_scene.get());
 
-  std::string missing;
-  auto clip = [&](const char* name) {
-    auto* c = _scene->childByName<Clip>(name);
-    if (!c) missing += std::string(missing.empty() ? "" : " ") + name;
-    return c;
-  };
-  tovu = clip("tovu");
-  hu = clip("hu");
-  yubing = clip("yubing");
-  stone = clip("stone");
-  doghome = clip("doghome");
-  dog = clip("dog");
-  toilet = clip("toilet");
-  vegetable = clip("vegetable");
-  leaf = clip("leaf");
-  gutou = _scene->childByName("gutou");
-  pen = _scene->childByName("pen");
-  if (!gutou) missing += " gutou";
-  if (!pen) missing += " pen";
-  if (!missing.empty()) {
-    // Without its pieces the scene cannot be played; the HUD still leads out.
-    log("九尾狐：场景缺少", missing);
-    return false;
-  }
-  return true;
+  SceneBinder bind("九尾狐", _scene.get());
+  tovu = bind.clip("tovu");
+  hu = bind.clip("hu");
+  yubing = bind.clip("yubing");
+  stone = bind.clip("stone");
+  doghome = bind.clip("doghome");
+  dog = bind.clip("dog");
+  toilet = bind.clip("toilet");
+  vegetable = bind.clip("vegetable");
+  leaf = bind.clip("leaf");
+  gutou = bind.node("gutou");
+  pen = bind.node("pen");
+  // Without its pieces the scene cannot be played; the HUD still leads out.
+  return bind.complete();
 }
 
 void GameSceneGumiho::onInit() {

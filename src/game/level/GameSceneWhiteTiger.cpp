@@ -1,4 +1,5 @@
 #include "game/level/GameSceneWhiteTiger.h"
+#include "game/level/SceneBinder.h"
 
 #include <algorithm>
 
@@ -34,25 +35,17 @@ void GameSceneWhiteTiger::onInit() {
   align(_scene.get());
 
   _isGameOver = false;
-  tovu = _scene->childByName<Clip>("tovu");
-  tiger = _scene->childByName<Clip>("tiger");
-  hu = tiger ? tiger->childByName<Image>("hu") : nullptr;
-  logo = _scene->childByName<Image>("logo");
-  cao = _scene->childByName<Image>("cao");
-  teng2 = _scene->childByName<Image>("teng2");
-  teng1 = _scene->childByName<Image>("teng1");
-  cao1 = _scene->childByName("cao1");
-  std::string missing;
-  const std::pair<const char*, const void*> parts[] = {{"tovu", tovu}, {"tiger", tiger}, {"hu", hu},
-                                                       {"logo", logo}, {"cao", cao},     {"teng2", teng2},
-                                                       {"teng1", teng1}, {"cao1", cao1}};
-  for (const auto& [name, node] : parts)
-    if (!node) missing += std::string(missing.empty() ? "" : " ") + name;
-  if (!missing.empty()) {
-    // Without its pieces the scene cannot be played; the HUD still leads out.
-    log("白虎洞：场景缺少", missing);
-    return;
-  }
+  SceneBinder bind("白虎洞", _scene.get());
+  tovu = bind.clip("tovu");
+  tiger = bind.clip("tiger");
+  hu = bind.need(tiger ? tiger->childByName<Image>("hu") : nullptr, "hu");
+  logo = bind.image("logo");
+  cao = bind.image("cao");
+  teng2 = bind.image("teng2");
+  teng1 = bind.image("teng1");
+  cao1 = bind.node("cao1");
+  // Without its pieces the scene cannot be played; the HUD still leads out.
+  if (!bind.complete()) return;
 
   teng1->setVisible(false);
   tovu->gotoAndPlay("standby");
