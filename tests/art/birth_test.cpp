@@ -16,69 +16,35 @@
 #include "engine/display/image.h"
 #include "game/level/GameSceneBirth.h"
 
+#include "art_fixture.h"
+
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
 using engine::Rect;
 using engine::Sprite;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kTag = "GameSceneBirth";
 
-std::vector<std::string> bundleFiles() {
-  std::vector<std::string> files;
-  for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(kTag + "/" + kTag + ext);
-  return files;
-}
-
-class BirthArt : public ::testing::Test {
+class BirthArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    for (const auto& f : bundleFiles())
-      if (!fs::exists(fs::path(kAssets) / f)) missing_ += f + " ";
-    if (!missing_.empty()) return;
-    lib_ = new engine::AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    lib_->enqueueBundle(kTag, bundleFiles(), 60);
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kTag, bundleFiles(kTag)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneBirth); missing: " << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-    scene_ = lib_->getBundle(kTag)->createSprite("spr_game");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->getBundle(kTag)->createSprite("spr_game");
     ASSERT_NE(scene_, nullptr);
   }
 
-  static engine::AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Sprite> scene_;
 };
-
-engine::AssetLibrary* BirthArt::lib_ = nullptr;
-bool BirthArt::loaded_ = false;
-std::string BirthArt::missing_;
-std::vector<std::string> BirthArt::loadLog_;
 
 TEST_F(BirthArt, SceneHoldsEveryNamedPieceAndTheFlyingFather) {
   for (const char* n : {"man", "wss", "father", "mom", "beizi"}) EXPECT_NE(scene_->childByName<Clip>(n), nullptr) << n;
   for (const char* n : {"dao", "pipe", "wssRect"}) EXPECT_NE(scene_->childByName<engine::Image>(n), nullptr) << n;
-  EXPECT_NE(lib_->getBundle(kTag)->createImage(GameSceneBirth::kFatherFlying), nullptr);
+  EXPECT_NE(lib()->getBundle(kTag)->createImage(GameSceneBirth::kFatherFlying), nullptr);
 }
 
 TEST_F(BirthArt, ClipsHaveEveryLabelTheScriptPlays) {

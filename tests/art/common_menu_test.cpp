@@ -21,7 +21,11 @@
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 
+#include "art_fixture.h"
+
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::AssetLibrary;
@@ -31,66 +35,25 @@ using engine::DisplayObject;
 using engine::Rect;
 using engine::Sprite;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 constexpr float kStageH = 795, kNarrowW = 1060, kWideW = 1722;
 constexpr int kIcons = 24;
 
-std::vector<std::string> triple(const std::string& name) {
-  return {name + "/" + name + ".xml", name + "/" + name + ".png", name + "/" + name + ".bytes"};
-}
-
 // One library with both bundles and the icons loaded, as the game's start-up queues them.
-class CommonArt : public ::testing::Test {
+class CommonArt : public BundleSuite {
  protected:
   static void SetUpTestSuite() {
-    std::vector<std::string> files = triple("CommonMenu");
-    for (auto& f : triple("CommonShop")) files.push_back(f);
     std::vector<std::string> icons;
     for (int n = 1; n <= kIcons; ++n) icons.push_back("icon/" + std::to_string(n) + ".png");
-    files.insert(files.end(), icons.begin(), icons.end());
-    for (const auto& f : files)
-      if (!fs::exists(fs::path(kAssets) / f)) missing_ += f + " ";
-    lib_ = new AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    ASSERT_TRUE(lib_->enqueueBundle("CommonMenu", triple("CommonMenu"), 60));
-    ASSERT_TRUE(lib_->enqueueBundle("CommonShop", triple("CommonShop"), 60));
-    ASSERT_TRUE(lib_->enqueue(icons));
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
+    load({{"CommonMenu", bundleFiles("CommonMenu")}, {"CommonShop", bundleFiles("CommonShop")}, {"", icons}});
   }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the art first (targets bundle_CommonMenu, bundle_CommonShop, "
-                                     "level_icons); missing: "
-                                  << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    ASSERT_NE(lib_->getBundle("CommonMenu"), nullptr);
-    ASSERT_NE(lib_->getBundle("CommonShop"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    ASSERT_NE(lib()->getBundle("CommonMenu"), nullptr);
+    ASSERT_NE(lib()->getBundle("CommonShop"), nullptr);
   }
-
-  static std::shared_ptr<Sprite> sprite(const std::string& name) { return lib_->createSprite(name); }
-  static std::shared_ptr<Clip> clip(const std::string& name) { return lib_->createClip(name); }
-
-  static AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
+  static std::shared_ptr<Sprite> sprite(const std::string& name) { return lib()->createSprite(name); }
+  static std::shared_ptr<Clip> clip(const std::string& name) { return lib()->createClip(name); }
 };
-
-AssetLibrary* CommonArt::lib_ = nullptr;
-bool CommonArt::loaded_ = false;
-std::string CommonArt::missing_;
-std::vector<std::string> CommonArt::loadLog_;
 
 // Own-space bounds of a node (before its own transform).
 Rect ownBounds(const DisplayObject& d) { return d.getBounds(&d); }
@@ -187,16 +150,15 @@ std::shared_ptr<Sprite> create(Bundle& b, const std::string& symbol) {
 }
 
 TEST_F(CommonArt, LoadsCleanlyWithSmallAtlasesAndEveryIcon) {
-  for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
   for (const char* name : {"CommonMenu", "CommonShop"})
-    for (const auto& tex : lib_->getBundle(name)->textures()) {
+    for (const auto& tex : lib()->getBundle(name)->textures()) {
       SCOPED_TRACE(name);
       EXPECT_LE(tex->width(), 2048);
       EXPECT_LE(tex->height(), 2048);
     }
   for (int n = 1; n <= kIcons; ++n) {
     SCOPED_TRACE("icon " + std::to_string(n));
-    auto icon = lib_->others().getTexture(std::to_string(n));
+    auto icon = lib()->others().getTexture(std::to_string(n));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width(), 180);
     EXPECT_EQ(icon->height(), 180);
@@ -206,7 +168,7 @@ TEST_F(CommonArt, LoadsCleanlyWithSmallAtlasesAndEveryIcon) {
 TEST_F(CommonArt, EverySymbolHoldsTheNamesTheScreensLookUp) {
   for (const auto& c : symbolCases()) {
     SCOPED_TRACE(c.symbol);
-    auto bundle = lib_->getBundle(c.bundle);
+    auto bundle = lib()->getBundle(c.bundle);
     auto node = create(*bundle, c.symbol);
     ASSERT_NE(node, nullptr) << "not in " << c.bundle;
     for (const auto& p : c.parts) {
@@ -221,11 +183,11 @@ TEST_F(CommonArt, EverySymbolHoldsTheNamesTheScreensLookUp) {
       }
     }
   }
-  auto menu = lib_->getBundle("CommonMenu");
+  auto menu = lib()->getBundle("CommonMenu");
   for (const char* img : {"img_star1", "img_star2"}) EXPECT_TRUE(menu->hasImage(img)) << img;
   EXPECT_TRUE(menu->hasButton("btn_leftRight"));
   // Both page dots take the same slot, so swapping them keeps the row in line.
-  EXPECT_EQ(lib_->createImage("img_star1")->width(), lib_->createImage("img_star2")->width());
+  EXPECT_EQ(lib()->createImage("img_star1")->width(), lib()->createImage("img_star2")->width());
   // The about text is text fields in "list", not pictures.
   auto about = sprite("spr_about");
   auto* list = about->childByName<Clip>("list");

@@ -15,7 +15,11 @@
 #include "engine/core/log.h"
 #include "engine/display/clip.h"
 
+#include "art_fixture.h"
+
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::AssetLibrary;
@@ -23,53 +27,21 @@ using engine::Clip;
 using engine::DisplayObject;
 using engine::Rect;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kBundle = "GameSceneCowBoy";
 
-class CowBoyArt : public ::testing::Test {
+class CowBoyArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> files;
-    for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(kBundle + "/" + kBundle + ext);
-    for (const auto& f : files)
-      if (!fs::exists(fs::path(kAssets) / f)) missing_ += f + " ";
-    lib_ = new AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    if (!lib_->enqueueBundle(kBundle, files, 60)) return;
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kBundle, bundleFiles(kBundle)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneCowBoy); missing: " << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    scene_ = lib_->createClip("mc_bg");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->createClip("mc_bg");
     ASSERT_NE(scene_, nullptr);
   }
 
   Clip* child(const char* name) const { return scene_->childByName<Clip>(name); }
 
-  static AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Clip> scene_;
 };
-
-AssetLibrary* CowBoyArt::lib_ = nullptr;
-bool CowBoyArt::loaded_ = false;
-std::string CowBoyArt::missing_;
-std::vector<std::string> CowBoyArt::loadLog_;
 
 bool covers(const Rect& outer, const Rect& inner) {
   return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
@@ -77,7 +49,6 @@ bool covers(const Rect& outer, const Rect& inner) {
 }
 
 TEST_F(CowBoyArt, SceneHoldsEveryChildTheScriptUses) {
-  for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
   EXPECT_EQ(scene_->totalFrames(), 1) << "a scene clip that plays on would undo the script's changes";
   for (const char* name : {"girl", "cow", "xiaotovu", "star", "wuya", "food"}) EXPECT_NE(child(name), nullptr) << name;
   EXPECT_NE(scene_->childByName("hill"), nullptr);

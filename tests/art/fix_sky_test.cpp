@@ -39,44 +39,19 @@ const std::string kTag = "GameSceneFixSky";
 
 // ---- the bundle ----
 
-class FixSkyArt : public ::testing::Test {
+class FixSkyArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    missing_ = missingOf(bundleFiles(kTag));
-    if (!missing_.empty()) return;
-    lib_ = new engine::AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    lib_->enqueueBundle(kTag, bundleFiles(kTag), 60);
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    loaded_ = waitFor([] { lib_->update(); }, [&] { return done; });
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kTag, bundleFiles(kTag)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneFixSky); missing: " << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-    scene_ = lib_->getBundle(kTag)->createClip("mc_bg");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->getBundle(kTag)->createClip("mc_bg");
     ASSERT_NE(scene_, nullptr);
   }
   Clip* clip(const char* name) const { return scene_->childByName<Clip>(name); }
   Rect bounds(const char* name) const { return clip(name)->getBounds(scene_.get()); }
 
-  static engine::AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Clip> scene_;
 };
-
-engine::AssetLibrary* FixSkyArt::lib_ = nullptr;
-bool FixSkyArt::loaded_ = false;
-std::string FixSkyArt::missing_;
-std::vector<std::string> FixSkyArt::loadLog_;
 
 TEST_F(FixSkyArt, SceneHoldsEveryNamedClipWithTheLabelsTheScriptPlays) {
   struct Case {

@@ -25,7 +25,11 @@
 #include "game/utils/TovuSDKConfig.h"
 #include "sdk/TovuSDK.h"
 
+#include "art_fixture.h"
+
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
@@ -33,59 +37,20 @@ using engine::DisplayObject;
 using engine::Rect;
 using engine::Sprite;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kTag = "GameSceneFlowerFairy";
 
-std::vector<std::string> bundleFiles() {
-  std::vector<std::string> files;
-  for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(kTag + "/" + kTag + ext);
-  return files;
-}
-
-class FlowerFairyArt : public ::testing::Test {
+class FlowerFairyArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    for (const auto& f : bundleFiles())
-      if (!fs::exists(fs::path(kAssets) / f)) missing_ += f + " ";
-    if (!missing_.empty()) return;
-    lib_ = new engine::AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    lib_->enqueueBundle(kTag, bundleFiles(), 60);
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kTag, bundleFiles(kTag)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneFlowerFairy); missing: "
-                                  << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-    scene_ = lib_->getBundle(kTag)->createSprite("spr_game");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->getBundle(kTag)->createSprite("spr_game");
     ASSERT_NE(scene_, nullptr);
   }
   Clip* clip(const char* name) const { return scene_->childByName<Clip>(name); }
 
-  static engine::AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Sprite> scene_;
 };
-
-engine::AssetLibrary* FlowerFairyArt::lib_ = nullptr;
-bool FlowerFairyArt::loaded_ = false;
-std::string FlowerFairyArt::missing_;
-std::vector<std::string> FlowerFairyArt::loadLog_;
 
 TEST_F(FlowerFairyArt, ClipsHaveEveryLabelTheScriptPlays) {
   struct Case {
@@ -188,7 +153,7 @@ TEST_F(FlowerFairyArt, RoomCoversTheStageBelowTheHud) {
 class FlowerFairyLevel : public ::testing::Test {
  public:
   void SetUp() override {
-    for (const auto& f : bundleFiles())
+    for (const auto& f : bundleFiles(kTag))
       ASSERT_TRUE(fs::exists(fs::path(kAssets) / f)) << "build the bundle first; missing: " << f;
     start(kAssets);
   }

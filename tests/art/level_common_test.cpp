@@ -17,7 +17,11 @@
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 
+#include "art_fixture.h"
+
 namespace {
+
+using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::AssetLibrary;
@@ -25,7 +29,6 @@ using engine::Clip;
 using engine::DisplayObject;
 using engine::Rect;
 
-const std::string kAssets = TOVU_BINARY_DIR "/assets";
 const std::string kBundle = "LevelCommonMenu";
 
 const char* const kLoose[] = {"img_bgGreen", "img_bgYellow", "img_manDie", "img_left", "img_right",
@@ -33,50 +36,16 @@ const char* const kLoose[] = {"img_bgGreen", "img_bgYellow", "img_manDie", "img_
                               "img_y1",      "img_y2",       "img_y3",     "img_y4",   "img_y5"};
 
 // One library with the bundle loaded, shared by the tests of this file.
-class LevelCommonArt : public ::testing::Test {
+class LevelCommonArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> files;
-    for (const char* name : kLoose) files.push_back(kBundle + "/big_images/" + name + ".png");
-    for (const char* ext : {".xml", ".png", ".bytes"}) files.push_back(kBundle + "/" + kBundle + ext);
-    for (const auto& f : files)
-      if (!fs::exists(fs::path(kAssets) / f)) missing_ += f + " ";
-    lib_ = new AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    ASSERT_TRUE(lib_->enqueueBundle(kBundle, files, 60));
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kBundle, commonFiles()}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_LevelCommonMenu); missing: "
-                                  << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    ASSERT_NE(lib_->getBundle(kBundle), nullptr);
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    ASSERT_NE(lib()->getBundle(kBundle), nullptr);
   }
 
-  static std::shared_ptr<Clip> clip(const std::string& name) { return lib_->createClip(name); }
-
-  static AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
+  static std::shared_ptr<Clip> clip(const std::string& name) { return lib()->createClip(name); }
 };
-
-AssetLibrary* LevelCommonArt::lib_ = nullptr;
-bool LevelCommonArt::loaded_ = false;
-std::string LevelCommonArt::missing_;
-std::vector<std::string> LevelCommonArt::loadLog_;
 
 bool covers(const Rect& outer, const Rect& inner) {
   return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
@@ -92,12 +61,11 @@ std::vector<DisplayObject*> shownChildren(const Clip& c) {
 }
 
 TEST_F(LevelCommonArt, LoadsCleanlyWithEveryLoosePicture) {
-  for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-  auto bundle = lib_->getBundle(kBundle);
+  auto bundle = lib()->getBundle(kBundle);
   for (const char* name : kLoose) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(bundle->hasImage(name));
-    auto img = lib_->createImage(name);
+    auto img = lib()->createImage(name);
     ASSERT_NE(img, nullptr);
     // A loose picture is its own texture, not a region of the atlas page.
     EXPECT_EQ(img->region().texture->width(), static_cast<int>(img->region().width()));
@@ -117,7 +85,7 @@ TEST_F(LevelCommonArt, PicturesHaveUsableSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto img = lib_->createImage(c.name);
+    auto img = lib()->createImage(c.name);
     ASSERT_NE(img, nullptr);
     Rect r = img->getBounds(nullptr);
     EXPECT_GE(r.width, c.minW);
@@ -131,12 +99,12 @@ TEST_F(LevelCommonArt, CentredPicturesCoverAroundTheirOrigin) {
   // Backdrops are placed at the stage centre, struck figure, palms, bursts and puffs at a spot.
   Rect widestStage{-861, -397.5f, 1722, 795};
   for (const char* name : {"img_bgGreen", "img_bgYellow"}) {
-    auto img = lib_->createImage(name);
+    auto img = lib()->createImage(name);
     ASSERT_NE(img, nullptr);
     EXPECT_TRUE(covers(img->getBounds(nullptr), widestStage)) << name;
   }
   for (const char* name : kLoose) {
-    auto img = lib_->createImage(name);
+    auto img = lib()->createImage(name);
     ASSERT_NE(img, nullptr);
     Rect r = img->getBounds(nullptr);
     EXPECT_NEAR(r.x + r.width / 2, 0, 2) << name;
@@ -225,11 +193,11 @@ TEST_F(LevelCommonArt, DialogShowsTheBoxOfItsColourBehindTheWord) {
 }
 
 TEST_F(LevelCommonArt, NineSlicesStretchToTheBoxesTheCodeAsksFor) {
-  auto box = lib_->createNineSlice("s9_dialog_box");
+  auto box = lib()->createNineSlice("s9_dialog_box");
   ASSERT_NE(box, nullptr);
   box->setSize(240, 100);
   EXPECT_EQ(box->getBounds(nullptr).width, 240);
-  auto tag = lib_->createNineSlice("s9_name");
+  auto tag = lib()->createNineSlice("s9_name");
   ASSERT_NE(tag, nullptr);
   EXPECT_GE(tag->sliceHeight(), 24) << "room for a 16-unit name";
   EXPECT_LE(tag->sliceHeight(), 40);
@@ -238,7 +206,7 @@ TEST_F(LevelCommonArt, NineSlicesStretchToTheBoxesTheCodeAsksFor) {
 }
 
 TEST_F(LevelCommonArt, HeroStandsOnHisOrigin) {
-  auto standing = lib_->createSprite("spr_tovu");
+  auto standing = lib()->createSprite("spr_tovu");
   ASSERT_NE(standing, nullptr);
   for (const char* part : {"body", "head", "face"}) EXPECT_NE(standing->childByName(part), nullptr) << part;
   auto hero = clip("mc_tovu");

@@ -58,48 +58,17 @@ DisplayObject* shownChild(Clip& c, const std::string& name) {
 
 // ---- the bundle ----
 
-class WhiteTigerArt : public ::testing::Test {
+class WhiteTigerArt : public BundleSuite {
  protected:
-  static void SetUpTestSuite() {
-    missing_ = missingOf(bundleFiles(kTag));
-    if (!missing_.empty()) return;
-    lib_ = new engine::AssetLibrary(kAssets);
-    engine::LogCapture cap;
-    lib_->enqueueBundle(kTag, bundleFiles(kTag), 60);
-    bool done = false;
-    lib_->loadQueue([&](double p) { done = p >= 1.0; });
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < limit) {
-      lib_->update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    loaded_ = done;
-    loadLog_ = cap.lines();
-  }
-  static void TearDownTestSuite() {
-    delete lib_;
-    lib_ = nullptr;
-  }
+  static void SetUpTestSuite() { load({{kTag, bundleFiles(kTag)}}); }
   void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << "build the bundle first (target bundle_GameSceneWhiteTiger); missing: "
-                                  << missing_;
-    ASSERT_TRUE(loaded_) << "the load did not finish";
-    for (const auto& line : loadLog_) ADD_FAILURE() << "load logged: " << line;
-    scene_ = lib_->getBundle(kTag)->createSprite("spr_gameScene");
+    ASSERT_NO_FATAL_FAILURE(requireLoaded());
+    scene_ = lib()->getBundle(kTag)->createSprite("spr_gameScene");
     ASSERT_NE(scene_, nullptr);
   }
 
-  static engine::AssetLibrary* lib_;
-  static bool loaded_;
-  static std::string missing_;
-  static std::vector<std::string> loadLog_;
   std::shared_ptr<Sprite> scene_;
 };
-
-engine::AssetLibrary* WhiteTigerArt::lib_ = nullptr;
-bool WhiteTigerArt::loaded_ = false;
-std::string WhiteTigerArt::missing_;
-std::vector<std::string> WhiteTigerArt::loadLog_;
 
 TEST_F(WhiteTigerArt, SceneHoldsEveryNamedPieceOfTheRightKind) {
   EXPECT_NE(scene_->childByName<Clip>("tovu"), nullptr);
@@ -109,7 +78,7 @@ TEST_F(WhiteTigerArt, SceneHoldsEveryNamedPieceOfTheRightKind) {
   auto* tiger = scene_->childByName<Clip>("tiger");
   ASSERT_NE(tiger, nullptr);
   EXPECT_NE(tiger->childByName<engine::Image>("hu"), nullptr);
-  EXPECT_NE(lib_->getBundle(kTag)->createImage("img_zhua"), nullptr);
+  EXPECT_NE(lib()->getBundle(kTag)->createImage("img_zhua"), nullptr);
 }
 
 TEST_F(WhiteTigerArt, ClipsHaveEveryLabelTheScriptPlays) {
