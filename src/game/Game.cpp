@@ -10,6 +10,7 @@
 #include "game/LevelRef.h"
 #include "game/utils/GameLoadingEffect.h"
 #include "game/utils/GameTips.h"
+#include "game/view/GameOverLayer.h"
 #include "CONFIG.h"
 #include "log.h"
 
@@ -227,6 +228,11 @@ double Game::readNumber(const std::string& key) {
   }
 }
 
+double Game::lossTimes() {
+  const double n = readNumber("lossTimes");
+  return std::isfinite(n) && n > 0 ? std::floor(n) : 0;
+}
+
 bool Game::readBoolean(const std::string& key) {
   Value v = read(key);
   switch (v.type()) {
@@ -392,6 +398,9 @@ void Game::shutdown() {
   _spriteRoot.reset();
   _tips.reset();
   _loseTimes = 0;
+  // Class-wide counters start afresh with the next launch, as in a new process.
+  LevelRef::pauseTimes = 0;
+  GameOverLayer::restartCounters();
   _gsBtn.reset();
   _configXML.reset();
   if (_bgChannel) _bgChannel->stop();

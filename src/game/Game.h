@@ -63,6 +63,9 @@ class Game {
   static int32_t readInt(const std::string& key);
   static double readNumber(const std::string& key);
   static bool readBoolean(const std::string& key);
+  // "lossTimes" as a count: 0 when absent or unreadable; an integer left by an older build
+  // counts the same.
+  static double lossTimes();
   static void addGold(int num);
   static bool consumeGold(int num);
   static void addTips(int i);

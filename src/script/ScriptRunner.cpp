@@ -14,6 +14,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/storage/key_value_store.h"
 #include "game/ToolsRef.h"
+#include "game/utils/GameRandom.h"
 #include "script/ScriptContext.h"
 #include "script/SceneQuery.h"
 
@@ -93,7 +94,7 @@ std::string ScriptRunner::Context::launch(bool fresh) {
   app = engine::App::create(o);
   if (!app) return "no app could be made";
   engine::Mixer::instance().start("record");
-  std::srand(1);  // anything that draws from rand() draws the same in every run
+  GameRandom::seed(1);  // every random choice of the game draws the same in every run
   Launch l;
   l.storeFolder = options.storeFolder;
   l.assetFolder = options.assetFolder;

@@ -2,6 +2,9 @@
 
 #include "game_fixture.h"
 #include "engine/core/log.h"
+#include "game/LevelRef.h"
+#include "game/utils/GameRandom.h"
+#include "game/view/GameOverLayer.h"
 #include "log.h"
 
 using namespace engine;
@@ -112,6 +115,32 @@ TEST(Log, JoinsValuesEachFollowedByABlank) {
   log("启动", GameFixture::wav(1).size() > 0, 3, 2.5, nullptr, std::optional<std::string>());
   ASSERT_EQ(cap.lines().size(), 1u);
   EXPECT_EQ(cap.lines()[0], "启动 true 3 2.5 null null ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Launch, ClassWideCountersStartAfreshWithTheNextLaunch) {
+  GameOverLayer::backToSelectTimes.step(std::string("2"));
+  LevelRef::pauseTimes = 3;
+  Game::shutdown();
+  EXPECT_EQ(GameOverLayer::backToSelectTimes.counter(), 0);
+  EXPECT_EQ(LevelRef::pauseTimes, 0);
+}
+
+TEST(Launch, OneSeedGivesTheSameRandomChoices) {
+  auto draw = [] {
+    std::vector<int> picks;
+    for (int i = 0; i < 16; ++i) picks.push_back(GameRandom::below(4) + (GameRandom::chance(0.5) ? 10 : 0));
+    return picks;
+  };
+  GameRandom::seed(7);
+  const auto first = draw();
+  GameRandom::seed(7);
+  EXPECT_EQ(draw(), first);
+  GameRandom::seed(8);
+  EXPECT_NE(draw(), first);
 }
 
 }  // namespace

@@ -83,14 +83,24 @@ TEST_F(Outcomes, LossesAreCountedUntilAllLevelsArePassed) {
     tap("f5");
     seconds(2);
   }
-  EXPECT_EQ(Game::readInt("lossTimes"), 3);
+  // Kept as a real, as the key's type is.
+  EXPECT_EQ(Game::read("lossTimes").type(), engine::Value::Type::Number);
+  EXPECT_EQ(Game::readNumber("lossTimes"), 3);
   ASSERT_TRUE(end(true));  // a win counts nothing
-  EXPECT_EQ(Game::readInt("lossTimes"), 3);
+  EXPECT_EQ(Game::readNumber("lossTimes"), 3);
   tap("f5");
   seconds(2);
   Game::save("isAllPass", true);
   ASSERT_TRUE(end(false));
-  EXPECT_EQ(Game::readInt("lossTimes"), 3);
+  EXPECT_EQ(Game::readNumber("lossTimes"), 3);
+}
+
+TEST_F(Outcomes, AnIntegerCountOfAnOlderBuildCountsOnAsAReal) {
+  Game::save("lossTimes", int32_t{41});
+  ASSERT_TRUE(play());
+  ASSERT_TRUE(end(false));
+  EXPECT_EQ(Game::read("lossTimes").type(), engine::Value::Type::Number);
+  EXPECT_EQ(Game::readNumber("lossTimes"), 42);
 }
 
 TEST_F(Outcomes, CardButtonsReplayGoToLevelSelectAndShare) {

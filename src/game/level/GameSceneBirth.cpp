@@ -120,18 +120,13 @@ void GameSceneBirth::onLevelTouch(Event& e) {
     }
     return;
   }
-  if (t->id != _dragTouch || beganTouchName != "man") return;
-  // The name under the finger now: the ball follows the finger, so it is the ball unless the
-  // finger has left it.
-  Stage* stage = Game::stage();
-  const std::string current = stage ? touchedName(stage->hitTest(t->global)) : std::string();
-
+  // A touch keeps the node it began on, so a brisk drag that outruns the ball keeps it.
+  if (t->id != _dragTouch || beganTouchName != "man" || touchedName(t->target) != "man") return;
   if (t->phase == TouchPhase::Moved) {
-    if (current == "man") onBallMoved(*t);
+    onBallMoved(*t);
   } else if (t->phase == TouchPhase::Ended) {
     _dragTouch = -1;
-    if (current == "man") onBallReleased();
-    else ballBack();
+    onBallReleased();
   }
 }
 

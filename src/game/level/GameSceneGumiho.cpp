@@ -1,5 +1,6 @@
 #include "game/level/GameSceneGumiho.h"
 #include "game/level/SceneBinder.h"
+#include "game/utils/GameRandom.h"
 
 #include <cstdlib>
 #include <utility>
@@ -130,7 +131,7 @@ void GameSceneGumiho::dealWithFruits() {
   }
 }
 
-std::string GameSceneGumiho::randomFruits() const { return "s" + std::to_string(std::rand() % 4 + 1); }
+std::string GameSceneGumiho::randomFruits() const { return "s" + std::to_string(GameRandom::below(4) + 1); }
 
 void GameSceneGumiho::onSceneTouch(Event& e) {
   const Touch* t = e.getTouch(this);

@@ -1,11 +1,11 @@
 // LevelRef: the win and loss outcomes, the outcome overlay and screenshots of the level.
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "game/Game.h"
 #include "game/LevelRef.h"
 #include "game/utils/DialogBox.h"
+#include "game/utils/GameRandom.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "game/view/Placeholder.h"
 #include "log.h"
@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kMaxShotSide = 4096;
 constexpr float kShotBottom = 640;  // the clamp line of a window's top edge
-
-double randomUnit() {
-  static std::mt19937 rng(std::random_device{}());
-  return std::uniform_real_distribution<double>(0, 1)(rng);
-}
 
 int usableSide(int v, int fallback, const char* which) {
   if (v == -1) return fallback;
@@ -109,7 +104,7 @@ TexturePtr LevelRef::screenshots(DisplayObject* node, double x, double y, int wi
     r.width = width;
     r.height = height;
     _pictures = r;
-    double wait = randomUnit() * delaySpan;
+    double wait = GameRandom::unit() * delaySpan;
     if (!std::isfinite(wait) || wait < 0) wait = 0;
     setTimeout(wait, [this, r] {
       NodePtr n = r.node.lock();

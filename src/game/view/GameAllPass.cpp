@@ -42,7 +42,7 @@ void GameAllPass::onInit() {
   if (auto* seal = findNamed<Clip>(_spr.get(), "seal")) seal->gotoAndPlay("action");
   else logLine("all-passed screen: clip seal missing");
 
-  setNamedText(_spr.get(), "lossTimes", std::to_string(Game::readInt("lossTimes")));
+  setNamedText(_spr.get(), "lossTimes", std::to_string(static_cast<long long>(Game::lossTimes())));
   const double ms = savedPlayTime();
   setNamedText(_spr.get(), "time", std::to_string(hoursOf(ms)));
   setNamedText(_spr.get(), "minute", std::to_string(minutesOf(ms)));

@@ -1,9 +1,8 @@
 #include "game/view/GameOverLayer.h"
 
-#include <random>
-
 #include "engine/core/log.h"
 #include "game/Game.h"
+#include "game/utils/GameRandom.h"
 #include "game/view/Placeholder.h"
 #include "log.h"
 
@@ -38,6 +37,11 @@ void GameOverLayer::setOutcome(std::string message, std::string tag) {
   Game::playEffectOnce(isWin() ? "win" : "over");
 }
 
+void GameOverLayer::restartCounters() {
+  backToSelectTimes.restart();
+  _loseNum = 0;
+}
+
 void GameOverLayer::onInit() {
   if (_tag.empty()) setOutcome(_message, "gameOver");
   const bool win = isWin();
@@ -50,7 +54,7 @@ void GameOverLayer::onInit() {
   const bool share = TovuSDKConfig::getOnlineString("open_share", std::string("false")) == "true";
   setNamedVisible(main, win ? "showoff" : "help", share);
   if (!win) {
-    if (!Game::readBoolean("isAllPass")) Game::save("lossTimes", static_cast<int32_t>(Game::readInt("lossTimes") + 1));
+    if (!Game::readBoolean("isAllPass")) Game::save("lossTimes", Game::lossTimes() + 1);
     offerPackage();
   }
   main->addEventListener(events::kTriggered, [this](Event& e) { onButton(e); });
@@ -62,10 +66,7 @@ void GameOverLayer::offerPackage() {
   if (!p || *p == 0 || *p != _loseNum) return;
   _loseNum = 0;
   bool gs = false;
-  if (!Game::readBoolean("isBuyPackageGs")) {
-    static std::mt19937 rng(std::random_device{}());
-    gs = std::bernoulli_distribution(0.5)(rng);
-  }
+  if (!Game::readBoolean("isBuyPackageGs")) gs = GameRandom::chance(0.5);
   Game::pushClass(screenClass(gs ? "game.store.GamePackageGsLayer" : "game.store.GamePackageNewLayer", true));
 }
 

@@ -30,6 +30,7 @@ class GameOverLayer : public PanelOverlay, public script::OutcomeView {
 
   // Returns to level select from outcome cards while the review flag is set, for the run.
   static TovuSDKConfig::FrequencyCounter backToSelectTimes;
+  static void restartCounters();
   // Loss cards shown since the last package offer ("show_package_hz"), for the run.
   static int _loseNum;
 
