@@ -58,26 +58,61 @@ void resolveGlyphs(FontFace& face, int faceId, GlyphCache& cache, long size26_6,
   }
 }
 
+float itemAdvance(const std::vector<LayoutItem>& items, size_t i, size_t lineBegin) {
+  return items[i].glyph.advance + (i > lineBegin ? items[i].kern : 0.0f);
+}
+
+LayoutLine makeLine(const std::vector<LayoutItem>& items, size_t begin, size_t end) {
+  while (end > begin && isBreakSpace(items[end - 1].c)) --end;
+  float w = 0;
+  for (size_t i = begin; i < end; ++i) w += itemAdvance(items, i, begin);
+  return {begin, end, w};
+}
+
+// Characters of a line that are not spaces or closing punctuation.
+int lettersIn(const std::vector<LayoutItem>& items, size_t begin, size_t end) {
+  int n = 0;
+  for (size_t i = begin; i < end; ++i) n += !isBreakSpace(items[i].c) && !isNoLineStart(items[i].c);
+  return n;
+}
+
+// A wrapped CJK paragraph must not end on a line with one character (and its punctuation):
+// the break before it moves back while both lines keep two characters and the last still fits.
+void avoidLoneLastLine(LayoutScratch& s, size_t firstLine, float limit) {
+  auto& items = s.items;
+  auto& lines = s.lines;
+  if (lines.size() < firstLine + 2) return;
+  LayoutLine& prev = lines[lines.size() - 2];
+  LayoutLine& last = lines.back();
+  if (last.begin != prev.end || lettersIn(items, last.begin, last.end) >= 2) return;  // broke at a space
+  for (size_t cut = prev.end - 1; cut > prev.begin; --cut) {
+    if (!canBreakBetween(items[cut - 1].c, items[cut].c)) continue;
+    if (lettersIn(items, prev.begin, cut) < 2) return;
+    const LayoutLine moved = makeLine(items, cut, last.end);
+    if (moved.width > limit) return;
+    if (lettersIn(items, cut, last.end) < 2) continue;
+    prev = makeLine(items, prev.begin, cut);
+    last = moved;
+    return;
+  }
+}
+
 // Greedy line breaking in pixels; maxWidth <= 0 means no wrapping.
 void breakLines(LayoutScratch& s, float maxWidth) {
   auto& items = s.items;
-  auto advance = [&](size_t i, size_t lineBegin) {
-    return items[i].glyph.advance + (i > lineBegin ? items[i].kern : 0.0f);
-  };
-  auto emit = [&](size_t begin, size_t end) {
-    while (end > begin && isBreakSpace(items[end - 1].c)) --end;
-    float w = 0;
-    for (size_t i = begin; i < end; ++i) w += advance(i, begin);
-    s.lines.push_back({begin, end, w});
-  };
+  auto advance = [&](size_t i, size_t lineBegin) { return itemAdvance(items, i, lineBegin); };
+  auto emit = [&](size_t begin, size_t end) { s.lines.push_back(makeLine(items, begin, end)); };
   // A little slack so that text measured to fit exactly does not wrap on rounding.
   const float limit = maxWidth * 1.0001f + 0.01f;
+  size_t paragraph = 0;  // first line of the paragraph being broken
   size_t begin = 0, lastBreak = 0;  // lastBreak == begin: no break opportunity on this line yet
   float pen = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     const char32_t c = items[i].c;
     if (c == U'\n') {
       emit(begin, i);
+      if (maxWidth > 0) avoidLoneLastLine(s, paragraph, limit);
+      paragraph = s.lines.size();
       begin = lastBreak = i + 1;
       pen = 0;
       continue;
@@ -106,6 +141,7 @@ void breakLines(LayoutScratch& s, float maxWidth) {
     pen += a;
   }
   emit(begin, items.size());
+  if (maxWidth > 0) avoidLoneLastLine(s, paragraph, limit);
 }
 
 float alignOffset(HAlign a, float space, float used) {

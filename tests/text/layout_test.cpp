@@ -105,15 +105,38 @@ TEST_F(Layout, WrapsLatinTextAtSpaces) {
 
 TEST_F(Layout, WrapsCjkBetweenCharactersButNotBeforeClosingPunctuation) {
   const float glyph = widthOf("中");
-  const std::string text = "鄙视用金币过关的人";
-  EXPECT_EQ(lineTexts(lay(text, glyph * 4.5f), text), (std::vector<std::string>{"鄙视用金", "币过关的", "人"}));
+  const std::string text = "鄙视用金币过关的人们";
+  EXPECT_EQ(lineTexts(lay(text, glyph * 4.5f), text), (std::vector<std::string>{"鄙视用金", "币过关的", "人们"}));
 
-  const std::string exclaim = "一二三四！";
-  EXPECT_EQ(lineTexts(lay(exclaim, glyph * 4.5f), exclaim), (std::vector<std::string>{"一二三", "四！"}));
+  const std::string exclaim = "一二三四五！";
+  EXPECT_EQ(lineTexts(lay(exclaim, glyph * 4.5f), exclaim), (std::vector<std::string>{"一二三", "四五！"}));
 
   // Latin inside CJK stays whole; the break goes next to an ideograph.
-  const std::string mixed = "花5金币";
-  EXPECT_EQ(lineTexts(lay(mixed, widthOf("花5金") + 1), mixed), (std::vector<std::string>{"花5金", "币"}));
+  const std::string mixed = "花5金币们";
+  EXPECT_EQ(lineTexts(lay(mixed, widthOf("花5金") + 1), mixed), (std::vector<std::string>{"花5金", "币们"}));
+}
+
+TEST_F(Layout, AWrappedCjkParagraphNeverEndsOnALoneCharacter) {
+  const float glyph = widthOf("中");
+  struct Case {
+    std::string text;
+    float box;  // in glyphs
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"你居然把母鸡当成了鸡精？", 10.5f, {"你居然把母鸡当成了", "鸡精？"}},
+      {"鄙视用金币过关的人", 4.5f, {"鄙视用金", "币过关", "的人"}},
+      {"一二三四！", 4.5f, {"一二", "三四！"}},
+      {"花5金币", 0, {"花5", "金币"}},
+      {"第一行\n第二行长长的句子们", 4.5f, {"第一行", "第二行长", "长的句", "子们"}},
+      {"一\n二", 4.5f, {"一", "二"}},  // lines of their own are left alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const float box = c.box > 0 ? glyph * c.box : widthOf("花5金") + 1;
+    TextLayout t = lay(c.text, box);
+    EXPECT_EQ(lineTexts(t, c.text), c.lines);
+    for (const auto& l : t.lineInfo) EXPECT_LE(l.bounds.width, box + 0.5f);
+  }
 }
 
 TEST_F(Layout, BreaksAWordLongerThanTheLineBetweenCharacters) {
