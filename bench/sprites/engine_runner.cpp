@@ -2,6 +2,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
@@ -38,20 +39,27 @@ RunResult runEngine(std::vector<Sprite> sprites, int frames) {
     glFlush();
   };
 
+  auto finish = [] {
+    uint32_t pixel = 0;
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);  // waits for the GPU
+  };
   for (int i = 0; i < 10; ++i) {  // warm-up: upload, driver caches
     frame();
-    glFinish();
+    finish();
   }
-  SectionTimer timer;
+  SectionTimer timer, whole;
   for (int i = 0; i < frames; ++i) {
+    whole.start();
     timer.start();
     frame();
     timer.stop();
-    glFinish();
+    finish();
+    whole.stop();
   }
   result.ok = true;
   result.cpuMs = timer.cpuMsPer(frames);
   result.wallMs = timer.wallMsPer(frames);
+  result.frameMs = whole.wallMsPer(frames);
   result.drawCalls = renderer.stats().drawCalls;
   return result;
 }

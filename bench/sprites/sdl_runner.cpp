@@ -74,16 +74,19 @@ RunResult runSdl(std::vector<Sprite> sprites, int frames) {
     frame();
     finish();
   }
-  SectionTimer timer;
+  SectionTimer timer, whole;
   for (int i = 0; i < frames; ++i) {
+    whole.start();
     timer.start();
     frame();
     timer.stop();
     finish();
+    whole.stop();
   }
   result.ok = true;
   result.cpuMs = timer.cpuMsPer(frames);
   result.wallMs = timer.wallMsPer(frames);
+  result.frameMs = whole.wallMsPer(frames);
   SDL_DestroyTexture(atlas);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

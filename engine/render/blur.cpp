@@ -78,7 +78,7 @@ TexturePtr Renderer::blur(const TexturePtr& src, float radiusX, float radiusY) {
     if (!I.ensureTargetObjects(I.blurScratch.get())) return result;
   }
 
-  I.useProgram(I.blurProg.program, I.blurProg.proj);
+  I.useProgram(I.blurProg.program);
   glUniform4f(I.blurProg.proj, 2.0f / w, 2.0f / h, -1, -1);
   I.applyBlend(BlendMode::None);
   Vertex* v = I.vertices.data();

@@ -72,6 +72,7 @@ Renderer::~Renderer() {
   if (!I.ready) return;
   I.drainDeletes();
   glDeleteProgram(I.quad.program);
+  glDeleteProgram(I.plainQuad.program);
   glDeleteProgram(I.blurProg.program);
   glDeleteBuffers(1, &I.vertexBuffer);
   glDeleteBuffers(1, &I.indexBuffer);
@@ -85,10 +86,11 @@ const FrameStats& Renderer::stats() const { return impl_->last; }
 bool Renderer::init() {
   Impl& I = *impl_;
   if (I.ready) return true;
-  if (!buildQuadProgram(&I.quad) || !buildBlurProgram(&I.blurProg)) {
-    if (I.quad.program) glDeleteProgram(I.quad.program);
-    if (I.blurProg.program) glDeleteProgram(I.blurProg.program);
+  if (!buildQuadProgram(&I.quad, true) || !buildQuadProgram(&I.plainQuad, false) || !buildBlurProgram(&I.blurProg)) {
+    for (GLuint p : {I.quad.program, I.plainQuad.program, I.blurProg.program})
+      if (p) glDeleteProgram(p);
     I.quad = {};
+    I.plainQuad = {};
     I.blurProg = {};
     logLine("render: renderer not ready (shaders failed)");
     return false;
@@ -147,6 +149,7 @@ void Renderer::Impl::forgetGlObjects() {
   // No GL calls: the context is gone. Textures notice the generation change on next use.
   ready = false;
   quad = {};
+  plainQuad = {};
   blurProg = {};
   vertexBuffer = indexBuffer = whiteTexture = 0;
   quadCount = 0;
@@ -195,7 +198,7 @@ void Renderer::Impl::setupGlState() {
   usedProgram = 0;
   boundTexture = kUnknownTexture;
   appliedBlend = -1;
-  std::fill(std::begin(appliedProj), std::end(appliedProj), 0.0f);
+  for (QuadProgram* q : {&quad, &plainQuad}) std::fill(std::begin(q->appliedProj), std::end(q->appliedProj), 0.0f);
   glStateKnown = true;
 }
 
@@ -214,16 +217,18 @@ void Renderer::Impl::applyBlend(BlendMode mode) {
   appliedBlend = static_cast<int>(mode);
 }
 
-void Renderer::Impl::useProgram(GLuint program, GLint projLocation) {
-  if (usedProgram != program) {
-    glUseProgram(program);
-    usedProgram = program;
-  }
-  if (program != quad.program) return;  // other programs set their own uniforms each draw
+void Renderer::Impl::useProgram(GLuint program) {
+  if (usedProgram == program) return;
+  glUseProgram(program);
+  usedProgram = program;
+}
+
+void Renderer::Impl::useQuadProgram(QuadProgram& q) {
+  useProgram(q.program);
   const float* p = targets.back().proj;
-  if (std::memcmp(p, appliedProj, sizeof(appliedProj)) != 0) {
-    glUniform4f(projLocation, p[0], p[1], p[2], p[3]);
-    std::memcpy(appliedProj, p, sizeof(appliedProj));
+  if (std::memcmp(p, q.appliedProj, sizeof(q.appliedProj)) != 0) {
+    glUniform4f(q.proj, p[0], p[1], p[2], p[3]);
+    std::memcpy(q.appliedProj, p, sizeof(q.appliedProj));
   }
 }
 
@@ -328,13 +333,13 @@ bool Renderer::Impl::switchState(const Texture* tex, BlendMode blend) {
 void Renderer::Impl::flush() {
   if (quadCount > 0) {
     if (!glStateKnown) setupGlState();
-    useProgram(quad.program, quad.proj);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount) * 4 * sizeof(Vertex), vertices.data(),
                  GL_STREAM_DRAW);
     for (size_t i = 0; i < batches.size(); ++i) {
       const Batch& b = batches[i];
       int end = i + 1 < batches.size() ? batches[i + 1].firstQuad : quadCount;
       if (end <= b.firstQuad) continue;
+      useQuadProgram(b.offset ? quad : plainQuad);
       bindTexture(b.texture);
       applyBlend(b.blend);
       glDrawElements(GL_TRIANGLES, (end - b.firstQuad) * 6, GL_UNSIGNED_SHORT,
@@ -407,6 +412,8 @@ void Renderer::drawQuad(const Texture* tex, const Matrix& m, const Rect& rect, c
   const uint8_t c0 = unitToByte(s.r * alpha), c1 = unitToByte(s.g * alpha), c2 = unitToByte(s.b * alpha),
                 c3 = unitToByte(alpha);
   const uint8_t o0 = offsetToByte(s.offsetR), o1 = offsetToByte(s.offsetG), o2 = offsetToByte(s.offsetB);
+  // A zero offset draws the same with either program, so an offset quad only marks its batch.
+  if (o0 != 128 || o1 != 128 || o2 != 128) I.batches.back().offset = true;
 
   Vertex* v = &I.vertices[static_cast<size_t>(I.quadCount) * 4];
   v[0] = {al + ct, bl + dt, u0, v0, {c0, c1, c2, c3}, {o0, o1, o2, 128}};

@@ -26,6 +26,7 @@ void blendFactors(BlendMode mode, GLenum* src, GLenum* dst);
 struct QuadProgram {
   GLuint program = 0;
   GLint proj = -1, tex = -1;
+  float appliedProj[4] = {0, 0, 0, 0};  // what u_proj holds now
 };
 
 struct BlurProgram {
@@ -36,13 +37,14 @@ struct BlurProgram {
 // Attribute slots are fixed for every program so vertex pointers survive program changes.
 enum Attrib : GLuint { kAttribPos = 0, kAttribUv = 1, kAttribColor = 2, kAttribOffset = 3 };
 
-bool buildQuadProgram(QuadProgram* out);
+bool buildQuadProgram(QuadProgram* out, bool withOffset);
 bool buildBlurProgram(BlurProgram* out);
 
 struct Batch {
   GLuint texture;
   BlendMode blend;
   int firstQuad;
+  bool offset = false;  // some quad of it has a colour offset: drawn with the offset program
 };
 
 struct TargetState {
@@ -56,7 +58,8 @@ struct Renderer::Impl {
   bool ready = false;
   uint64_t generation = 0;
   GLint maxTextureSize = 2048;
-  QuadProgram quad;
+  QuadProgram quad;        // colour offsets applied
+  QuadProgram plainQuad;   // no colour offset: the common case
   BlurProgram blurProg;
   GLuint vertexBuffer = 0, indexBuffer = 0, whiteTexture = 0;
 
@@ -77,7 +80,6 @@ struct Renderer::Impl {
   GLuint boundTexture = 0;
   GLuint usedProgram = 0;
   int appliedBlend = -1;
-  float appliedProj[4] = {0, 0, 0, 0};
 
   std::vector<TargetState> targets;  // [0] is the default framebuffer
   FrameStats current, last;
@@ -92,7 +94,8 @@ struct Renderer::Impl {
   void flush();
   void bindTexture(GLuint name);
   void applyBlend(BlendMode mode);
-  void useProgram(GLuint program, GLint projLocation);
+  void useProgram(GLuint program);
+  void useQuadProgram(QuadProgram& program);
   void setupGlState();
   void bindTarget(const TargetState& t);
   void drainDeletes();

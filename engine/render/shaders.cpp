@@ -7,6 +7,32 @@
 namespace engine {
 namespace {
 
+// Most quads carry no colour offset: their program leaves the offset out of the fragment work,
+// which is what fill-bound GPUs pay for.
+const char* kPlainVertex = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kPlainFragment = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
 const char* kQuadVertex = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
@@ -115,8 +141,8 @@ GLuint link(const char* vs, const char* fs, const char* what) {
 
 }  // namespace
 
-bool buildQuadProgram(QuadProgram* out) {
-  out->program = link(kQuadVertex, kQuadFragment, "quad");
+bool buildQuadProgram(QuadProgram* out, bool withOffset) {
+  out->program = withOffset ? link(kQuadVertex, kQuadFragment, "quad") : link(kPlainVertex, kPlainFragment, "plain quad");
   if (!out->program) return false;
   out->proj = glGetUniformLocation(out->program, "u_proj");
   out->tex = glGetUniformLocation(out->program, "u_tex");

@@ -72,6 +72,24 @@ TEST_F(DrawingTest, ColourOffsetBrightensScaledByAlpha) {
   }
 }
 
+TEST_F(DrawingTest, PlainAndOffsetQuadsShareOneDrawInEitherOrder) {
+  TexturePtr tex = imageTexture(4, 4, {100, 50, 25, 255});
+  QuadStyle bright;
+  bright.offsetR = bright.offsetG = bright.offsetB = 0.25f;
+  for (bool offsetFirst : {false, true}) {
+    beginInTarget(8, 4);
+    draw(tex, {0, 0, 4, 4}, offsetFirst ? bright : QuadStyle{});
+    draw(tex, {4, 0, 4, 4}, offsetFirst ? QuadStyle{} : bright);
+    PixelImage img = renderer.readPixels(0, 0, 8, 4);
+    renderer.popTarget();
+    renderer.endFrame();
+    const Rgba plain{100, 50, 25, 255}, lit{164, 114, 89, 255};
+    EXPECT_TRUE(near(pixelAt(img, 1, 2), offsetFirst ? lit : plain, 2)) << "offset first " << offsetFirst;
+    EXPECT_TRUE(near(pixelAt(img, 6, 2), offsetFirst ? plain : lit, 2)) << "offset first " << offsetFirst;
+    EXPECT_EQ(renderer.stats().drawCalls, 1);
+  }
+}
+
 TEST_F(DrawingTest, BlendModesFollowPremultipliedMaths) {
   // dst = (0.8, 0.4, 0.2) at alpha 0.5, src = (0.2, 0.6, 1.0) at alpha 0.5, both premultiplied.
   const float d[4] = {0.4f, 0.2f, 0.1f, 0.5f}, s[4] = {0.1f, 0.3f, 0.5f, 0.5f};
