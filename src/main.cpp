@@ -1,7 +1,9 @@
 // tovu: starts the game in a window, or headless, or runs a play script.
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "TovuGame.h"
@@ -44,7 +46,12 @@ void usage() {
       "  --script FILE       runs a play script headless (see docs/play-scripts.md); exits 0\n"
       "                      when every expectation held, else prints FILE:LINE: reason\n"
       "  --screenshots DIR   script: where `screenshot` writes (default: next to the script)\n"
-      "  --trace             script: each command on stderr as it starts");
+      "  --trace             script: each command on stderr as it starts\n"
+      "  --monkey SEED       seeded random play headless (see docs/monkey.md); exits 1 and writes\n"
+      "                      the shortened play script when something breaks\n"
+      "  --minutes M         monkey: game minutes to play (default 2)\n"
+      "  --record FILE       monkey: append each line to FILE before it runs\n"
+      "  --failure FILE      monkey: where the shortened script goes (default monkey-SEED.play)");
 }
 
 }  // namespace
@@ -56,6 +63,9 @@ int main(int argc, char** argv) {
   bool demoScene = false;
   std::string shot;
   script::ScriptLine play;
+  std::optional<script::MonkeyOptions> monkey;
+  double monkeyMinutes = 2;
+  std::string monkeyRecord, monkeyFailure;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -90,6 +100,27 @@ int main(int argc, char** argv) {
       play.screenshotFolder = value("--screenshots");
     } else if (a == "--trace") {
       play.trace = true;
+    } else if (a == "--monkey") {
+      const std::string v = value("--monkey");
+      char* end = nullptr;
+      const unsigned long seed = std::strtoul(v.c_str(), &end, 10);
+      if (v.empty() || *end || seed > 0xFFFFFFFFul) {
+        std::fprintf(stderr, "--monkey takes a seed from 0 to 4294967295\n");
+        return 2;
+      }
+      monkey.emplace().seed = static_cast<std::uint32_t>(seed);
+    } else if (a == "--minutes") {
+      const std::string v = value("--minutes");
+      char* end = nullptr;
+      monkeyMinutes = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !(monkeyMinutes > 0 && monkeyMinutes <= 24 * 60)) {
+        std::fprintf(stderr, "--minutes takes a number of minutes above 0 (at most a day)\n");
+        return 2;
+      }
+    } else if (a == "--record") {
+      monkeyRecord = value("--record");
+    } else if (a == "--failure") {
+      monkeyFailure = value("--failure");
     } else if (a == "--services") {
       game.services = value("--services");
       if (game.services != "none" && game.services != "sim") {
@@ -106,6 +137,16 @@ int main(int argc, char** argv) {
       usage();
       return 2;
     }
+  }
+  if (monkey) {
+    monkey->minutes = monkeyMinutes;
+    monkey->storeFolder = game.storeFolder;
+    monkey->assetFolder = game.assetFolder;
+    monkey->width = opts.width;
+    monkey->height = opts.height;
+    monkey->recordPath = monkeyRecord;
+    script::GameHost host;
+    return script::runMonkeyLine(host, *monkey, monkeyFailure);
   }
   if (!play.script.empty()) {
     play.storeFolder = game.storeFolder;

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "script/Monkey.h"
 #include "script/ScriptHost.h"
 
 namespace script {
@@ -22,5 +23,7 @@ struct ScriptLine {
 
 // The exit code: 0 when every expectation held, 1 when one failed, 2 for a bad script.
 int runPlayScript(ScriptHost& host, const ScriptLine& line);
+// `tovu --monkey SEED`: seeded random play on the given store folder (or a temporary one).
+int runMonkeyLine(ScriptHost& host, MonkeyOptions options, const std::string& failurePath);
 
 }  // namespace script

@@ -35,6 +35,44 @@ std::string formatNumber(double d) {
   return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
+std::string quoteWord(std::string_view text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default: out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+std::string writeReal(double d) {
+  std::string s = formatNumber(d);
+  return s.find_first_of(".e") == std::string::npos ? s + ".0" : s;
+}
+}  // namespace
+
+std::string writeStoreValue(const engine::Value& v) {
+  using T = engine::Value::Type;
+  switch (v.type()) {
+    case T::None: return "none";
+    case T::Int: return std::to_string(v.integer());
+    case T::Number: return writeReal(v.number());
+    case T::Bool: return v.boolean() ? "true" : "false";
+    case T::String: return quoteWord(v.string());
+    case T::NumberList: {
+      std::string out = "[";
+      for (size_t i = 0; i < v.numberList().size(); ++i) out += (i ? ", " : "") + writeReal(v.numberList()[i]);
+      return out + "]";
+    }
+  }
+  return "none";
+}
+
 bool splitLine(std::string_view line, std::vector<Arg>* out, std::string* error) {
   out->clear();
   size_t i = 0;

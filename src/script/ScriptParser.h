@@ -53,6 +53,11 @@ std::optional<double> parseSeconds(const Arg& a);
 std::optional<engine::Value> parseStoreValue(const std::vector<Arg>& args, size_t from, std::string* error);
 // The shortest text that reads back as the same number (0.1, 806.5, 1e+20).
 std::string formatNumber(double d);
+// A word as a script writes it: in quotes with \" \\ \n \t escaped, so that it reads back as
+// that text.
+std::string quoteWord(std::string_view text);
+// A stored value in the form parseStoreValue reads back as the same value.
+std::string writeStoreValue(const engine::Value& v);
 // How a value is shown in messages: Int 100, real 0.5, Bool true, String "a", list [1, 2], none.
 std::string describeValue(const engine::Value& v);
 // Same type and content; reals (and list entries) equal within a relative 1e-9.

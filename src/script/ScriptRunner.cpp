@@ -215,40 +215,64 @@ ScriptRunner::~ScriptRunner() {
 uint64_t ScriptRunner::ticks() const { return ctx_->ticks; }
 engine::App* ScriptRunner::app() { return ctx_->app.get(); }
 
-std::optional<Failure> ScriptRunner::run(std::string_view scriptText) {
-  std::vector<Command> commands;
+namespace {
+
+struct Step {
+  const Command* command;
+  Action action;
+};
+
+// Parses and checks every command before any runs; the failure of the first bad one.
+std::optional<Failure> compile(std::string_view text, std::vector<Command>* commands, std::vector<Step>* steps) {
   ParseError perr;
-  if (!parseScript(scriptText, &commands, &perr)) return Failure{perr.line, perr.reason, true};
-  struct Step {
-    const Command* command;
-    Action action;
-  };
-  std::vector<Step> steps;
+  if (!parseScript(text, commands, &perr)) return Failure{perr.line, perr.reason, true};
   const CommandTable& table = commandTable();
-  for (const Command& c : commands) {
+  for (const Command& c : *commands) {
     auto it = table.find(c.name);
     if (it == table.end()) return Failure{c.line, "unknown command '" + c.name + "'", true};
     std::string why;
     std::optional<Action> action = it->second(c, &why);
     if (!action) return Failure{c.line, c.name + ": " + why, true};
-    steps.push_back({&c, std::move(*action)});
+    steps->push_back({&c, std::move(*action)});
   }
-  // Software GL is slow: a script that takes no screenshot runs without it.
-  if (std::none_of(commands.begin(), commands.end(), [](const Command& c) { return c.name == "screenshot"; }))
-    ctx_->options.gl = false;
+  return std::nullopt;
+}
+
+std::optional<Failure> runSteps(ScriptRunner::Context& ctx, std::vector<Step>& steps) {
   for (Step& s : steps) {
-    if (ctx_->options.trace)
-      std::fprintf(stderr, "%s:%d: tick %llu: %s\n", ctx_->options.traceName.c_str(), s.command->line,
-                   static_cast<unsigned long long>(ctx_->ticks), s.command->text.c_str());
-    std::string why = s.action(*ctx_);
+    if (ctx.options.trace)
+      std::fprintf(stderr, "%s:%d: tick %llu: %s\n", ctx.options.traceName.c_str(), s.command->line,
+                   static_cast<unsigned long long>(ctx.ticks), s.command->text.c_str());
+    std::string why = s.action(ctx);
     if (!why.empty()) {
       Failure f{s.command->line, why};
-      f.skipped = ctx_->skipped;
+      f.skipped = ctx.skipped;
       return f;
     }
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<Failure> ScriptRunner::run(std::string_view scriptText) {
+  std::vector<Command> commands;
+  std::vector<Step> steps;
+  if (auto bad = compile(scriptText, &commands, &steps)) return bad;
+  // Software GL is slow: a script that takes no screenshot runs without it.
+  if (std::none_of(commands.begin(), commands.end(), [](const Command& c) { return c.name == "screenshot"; }))
+    ctx_->options.gl = false;
+  return runSteps(*ctx_, steps);
+}
+
+std::optional<Failure> ScriptRunner::step(std::string_view line) {
+  std::vector<Command> commands;
+  std::vector<Step> steps;
+  if (auto bad = compile(line, &commands, &steps)) return bad;
+  return runSteps(*ctx_, steps);
+}
+
+void ScriptRunner::disableGl() { ctx_->options.gl = false; }
 
 int runScriptFile(ScriptHost& host, const std::string& path, RunOptions options) {
   std::error_code ec;

@@ -50,12 +50,19 @@ class ScriptRunner {
   // Stops at the first failure. The last launch stays up until the runner goes away.
   std::optional<Failure> run(std::string_view scriptText);
 
+  // Runs one more command line against the state the earlier ones left (for generated play:
+  // see Monkey.h); the line is checked first, and a bad one fails as a bad script.
+  std::optional<Failure> step(std::string_view line);
+  // Without GL from the start (generated play takes no screenshots).
+  void disableGl();
+
   // Ticks run so far, over every launch.
   uint64_t ticks() const;
   // The app of the running launch; null before the first launch.
   engine::App* app();
 
   struct Context;
+  Context& context() { return *ctx_; }  // for the runner's own helpers (ScriptContext.h)
 
  private:
   std::unique_ptr<Context> ctx_;
