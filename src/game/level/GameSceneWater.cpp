@@ -168,7 +168,10 @@ void GameSceneWater::stoneGlowEnded() {
   water->setLoop(false);
   water->gotoAndPlay(9);
   playEffect(kDashui);
-  addScript(water, 10, [this] { waterBehindBank(); });
+  // The flood starts on the very frame that puts it behind the bank (frame 10). The stone ends
+  // while the clips advance, so the water steps past that frame before any frame pass sees it:
+  // it goes behind the bank now instead of by a frame script.
+  waterBehindBank();
   addScript(water, 39, [this] { villageUnderWater(kStoneMessage); });
 }
 
