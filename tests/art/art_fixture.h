@@ -1,5 +1,6 @@
 // Shared by the bundle tests: where the built assets are, a bundle's files, waiting for the
-// asset library's loader threads, and BundleSuite, the base of a suite over loaded bundles.
+// asset library's loader threads, BundleSuite, the base of a suite over loaded bundles, and
+// LevelHub, the base of a suite that plays a level on them.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,12 +8,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/assets/asset_library.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
+#include "engine/platform/app.h"
+#include "game/Game.h"
+#include "game/utils/TovuSDKConfig.h"
+#include "sdk/TovuSDK.h"
 
 namespace art_test {
 
@@ -100,6 +107,85 @@ class BundleSuite : public ::testing::Test {
 
  private:
   static inline BundleState state_;
+};
+
+// Base of a suite that plays a level on the bundles as the build ships them: a headless app with
+// the hub's root, a temporary store, the recording mixer and the common level bundle loaded.
+//   class WaterLevel : public art_test::LevelHub {};
+//   TEST_F(WaterLevel, X) { auto level = place<GameSceneWater>([](auto& l) { return l.numChildren() > 1; }); }
+class LevelHub : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = missingOf(commonFiles());
+    ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
+    ASSERT_NO_FATAL_FAILURE(start(kAssets, true));
+  }
+  void TearDown() override { stop(); }
+
+  // A new hub on `assetDir`, with the common level bundle loaded when `common`.
+  void start(const std::string& assetDir, bool common) {
+    static std::mt19937 rng(std::random_device{}());
+    dir_ = std::filesystem::temp_directory_path() / ("tovu-levelhub-" + std::to_string(rng()));
+    std::filesystem::create_directories(dir_);
+    app_ = engine::App::create({.mode = engine::App::Mode::Headless, .width = 1280, .height = 720, .gl = false});
+    engine::Mixer::instance().start("record");
+    assets_ = std::make_unique<engine::AssetLibrary>(assetDir);
+    Game::app = app_.get();
+    Game::assets = assets_.get();
+    Game::openStore(dir_.string());
+    Game::clock = [this] { return 1.7e12 + app_->ticks() * 1000.0 / 60; };
+    TovuSDKConfig::resetForTests();
+    TovuSDK::resetForTests();
+    auto root = std::make_shared<ToolsRef>();
+    app_->stage().addChild(root);
+    Game::initRoot(root);
+    if (!common) return;
+    assets_->enqueueBundle("LevelCommonMenu", commonFiles(), 60);
+    bool done = false;
+    assets_->loadQueue([&](double p) { done = done || p >= 1; });
+    ASSERT_TRUE(tickUntil([&] { return done; }));
+  }
+  void stop() {
+    Game::shutdown();
+    TovuSDKConfig::resetForTests();
+    TovuSDK::resetForTests();
+    Game::clock = nullptr;
+    Game::app = nullptr;
+    Game::assets = nullptr;
+    assets_.reset();
+    engine::Mixer::instance().stopAll();
+    app_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      app_->tick();
+      assets_->update();
+      engine::Mixer::instance().update();
+    }
+  }
+  bool tickUntil(const std::function<bool()>& done) { return waitFor([this] { tick(); }, done); }
+
+  // A level of class L placed under the root as the hub places one, ticked until `ready`.
+  template <class L>
+  std::shared_ptr<L> place(const std::function<bool(L&)>& ready) {
+    auto level = std::make_shared<L>();
+    Game::root->addChild(level);
+    Game::currentLevel = level;
+    EXPECT_TRUE(tickUntil([&] { return ready(*level); }));
+    return level;
+  }
+  // Takes every level and overlay off the root.
+  void clear() { Game::root->removeChildren(true); }
+
+  engine::App* app() const { return app_.get(); }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<engine::App> app_;
+  std::unique_ptr<engine::AssetLibrary> assets_;
 };
 
 }  // namespace art_test
