@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/display/clip.h"
 #include "engine/display/image.h"
+#include "art_fixture.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ class DivineEggArt : public ::testing::Test {
   }
   Clip* clip(const char* name) const { return scene_->childByName<Clip>(name); }
 
-  // The frame index where the label's segment ends.
-  static int segmentEnd(Clip* c, const char* label) {
-    const int start = c->labelFrame(label);
-    for (const auto& l : c->timeline()->labels())
-      if (l.frame > start) return l.frame - 1;
-    return c->totalFrames() - 1;
-  }
-
   static engine::AssetLibrary* lib_;
   static bool loaded_;
   static std::string missing_;
@@ -122,7 +115,7 @@ TEST_F(DivineEggArt, ScriptedFramesFallInsideTheirLabels) {
     Clip* k = clip(c.clip);
     ASSERT_NE(k, nullptr) << c.clip;
     EXPECT_GE(c.frame - 1, k->labelFrame(c.label)) << c.clip << " " << c.frame;
-    EXPECT_LE(c.frame - 1, segmentEnd(k, c.label)) << c.clip << " " << c.frame;
+    EXPECT_LE(c.frame - 1, art_test::segmentEnd(k, c.label)) << c.clip << " " << c.frame;
   }
 }
 
