@@ -31,13 +31,6 @@ class MoneyTreeArt : public BundleSuite {
     ASSERT_NE(scene_, nullptr);
   }
   Clip* clip(const char* name) const { return scene_->childByName<Clip>(name); }
-  // The frame index where the label's segment ends.
-  static int segmentEnd(Clip* c, const char* label) {
-    const int start = c->labelFrame(label);
-    for (const auto& l : c->timeline()->labels())
-      if (l.frame > start) return l.frame - 1;
-    return c->totalFrames() - 1;
-  }
   std::shared_ptr<Sprite> scene_;
 };
 

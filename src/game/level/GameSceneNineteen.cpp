@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/Game.h"
+#include "game/level/LevelMoves.h"
 #include "game/level/SceneBinder.h"
 #include "log.h"
 
@@ -96,17 +97,12 @@ void GameSceneNineteen::onLevelTouch(Event& e) {
   else if (name == "code") scanCode();
 }
 
-void GameSceneNineteen::moveBy(DisplayObject* node, float dx, float dy, double seconds, std::function<void()> then) {
-  auto tween = animate(node->self(), seconds, {{"x", node->x() + dx}, {"y", node->y() + dy}});
-  if (tween && then) tween->setOnComplete(guard(std::move(then)));
-}
-
 // ---- shaking the tree: a policeman takes the hero away ----
 
 void GameSceneNineteen::shakeLoss() {
   isOver = true;
   xiaotovu->gotoAndPlay("xmove");
-  moveBy(xiaotovu, -110, -15, 1, [this] {
+  moveBy(*this, xiaotovu, -110, -15, 1, [this] {
     // The tree's shaking draws the hero at the trunk and the ingot at its foot, which he grabs.
     xiaotovu->setVisible(false);
     yuanbao->setVisible(false);
@@ -115,7 +111,7 @@ void GameSceneNineteen::shakeLoss() {
     setTimeout(1, [this] {
       pelice->setVisible(true);
       pelice->gotoAndPlay("move");
-      moveBy(pelice, 240, -145, 1.6, [this] {
+      moveBy(*this, pelice, 240, -145, 1.6, [this] {
         pelice->gotoAndPlay("zhan");
         _bubble = createDialog("blue", kShakeBubble, 23);
         if (_bubble) {
@@ -133,7 +129,7 @@ void GameSceneNineteen::shakeLoss() {
           xiaotovu->setVisible(false);
           pelice->gotoAndPlay("zhua");
           playEffect(kCry);
-          moveBy(pelice, -240, 145, 1.8, [this] {
+          moveBy(*this, pelice, -240, 145, 1.8, [this] {
             pelice->setVisible(false);
             gameOver(kShakeMessage);
           });
@@ -148,7 +144,7 @@ void GameSceneNineteen::shakeLoss() {
 void GameSceneNineteen::climbLoss() {
   isOver = true;
   xiaotovu->gotoAndPlay("xmove");
-  moveBy(xiaotovu, -110, -15, 1, [this] {
+  moveBy(*this, xiaotovu, -110, -15, 1, [this] {
     // The climb draws the tree's ingots itself from here on, so the tree's own go now.
     treeYuanbao->setVisible(false);
     xiaotovu->setPosition(xiaotovu->x() + 110, xiaotovu->y() + 15);
@@ -171,7 +167,7 @@ void GameSceneNineteen::climbLoss() {
 void GameSceneNineteen::stoneLoss() {
   isOver = true;
   xiaotovu->gotoAndPlay("xmove");
-  moveBy(xiaotovu, -85, 15, 1, [this] {
+  moveBy(*this, xiaotovu, -85, 15, 1, [this] {
     xiaotovu->gotoAndPlay("jian");
     setTimeout(0.3, [this] {
       shitou->setVisible(false);
@@ -202,7 +198,7 @@ void GameSceneNineteen::scanCode() {
   isOver = true;
   xiaotovu->gotoAndPlay("sjmove");
   _scene->setChildIndex(xiaotovu, _scene->childIndex(shitou));
-  moveBy(xiaotovu, -165, 20, 1.6, [this] {
+  moveBy(*this, xiaotovu, -165, 20, 1.6, [this] {
     xiaotovu->gotoAndPlay("sao");
     playEffect(kPage);
     iPhone->gotoAndPlay("shu");

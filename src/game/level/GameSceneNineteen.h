@@ -6,7 +6,6 @@
 //   Game::startGame("GameSceneNineteen");   // built by name through the class registry
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,8 +43,6 @@ class GameSceneNineteen : public LevelRef {
   void stoneLoss();
   void scanCode();
   void redEnvelope();
-  // Tweens `node` by (dx, dy) and runs `then` when it arrives, while the level is alive.
-  void moveBy(engine::DisplayObject* node, float dx, float dy, double seconds, std::function<void()> then);
 
   uint32_t _countReset = 0;  // the pending delayed call that clears yaoNum
   engine::Point _phoneHome;  // where the phone is drawn full size
