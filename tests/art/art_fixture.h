@@ -16,6 +16,7 @@
 #include "engine/assets/asset_library.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
+#include "engine/display/clip.h"
 #include "engine/platform/app.h"
 #include "game/Game.h"
 #include "game/utils/TovuSDKConfig.h"
@@ -59,6 +60,14 @@ inline bool waitFor(const std::function<void()>& step, const std::function<bool(
     step();
   }
   return true;
+}
+
+// The frame index where the segment of `label` ends (the last frame of the clip for the last one).
+inline int segmentEnd(const engine::Clip* clip, const char* label) {
+  const int start = clip->labelFrame(label);
+  for (const auto& l : clip->timeline()->labels())
+    if (l.frame > start) return l.frame - 1;
+  return clip->totalFrames() - 1;
 }
 
 // Base of a suite over bundles as the build ships them: SetUpTestSuite calls load() once with

@@ -40,14 +40,6 @@ class DivineEggArt : public BundleSuite {
   }
   Clip* clip(const char* name) const { return scene_->childByName<Clip>(name); }
 
-  // The frame index where the label's segment ends.
-  static int segmentEnd(Clip* c, const char* label) {
-    const int start = c->labelFrame(label);
-    for (const auto& l : c->timeline()->labels())
-      if (l.frame > start) return l.frame - 1;
-    return c->totalFrames() - 1;
-  }
-
   std::shared_ptr<Sprite> scene_;
 };
 
@@ -88,7 +80,7 @@ TEST_F(DivineEggArt, ScriptedFramesFallInsideTheirLabels) {
     Clip* k = clip(c.clip);
     ASSERT_NE(k, nullptr) << c.clip;
     EXPECT_GE(c.frame - 1, k->labelFrame(c.label)) << c.clip << " " << c.frame;
-    EXPECT_LE(c.frame - 1, segmentEnd(k, c.label)) << c.clip << " " << c.frame;
+    EXPECT_LE(c.frame - 1, art_test::segmentEnd(k, c.label)) << c.clip << " " << c.frame;
   }
 }
 
