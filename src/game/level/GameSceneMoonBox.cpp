@@ -229,12 +229,7 @@ void GameSceneMoonBox::timeOut() {
   beginEnding();
   fatalJump([this] {
     people->gotoAndStop("han");
-    xiaotovu->gotoAndPlay("walk1");
-    box->setVisible(false);
-    addScript(xiaotovu, 43, [this] {
-      xiaotovu->stop();
-      setTimeout(2, [this] { gameOver(kTimeOutMessage); });
-    });
+    heroWalksUp(43, [this] { setTimeout(2, [this] { gameOver(kTimeOutMessage); }); });
   });
 }
 
@@ -244,14 +239,20 @@ void GameSceneMoonBox::crowdLoss() {
   beginEnding();
   people->gotoAndPlay("jiao");
   playEffect(kJeer);
-  xiaotovu->gotoAndPlay("walk1");
-  box->setVisible(false);
-  addScript(xiaotovu, 44, [this] {
-    xiaotovu->stop();
+  heroWalksUp(44, [this] {
     fatalJump([this] {
       people->gotoAndStop("han");
       setTimeout(2, [this] { gameOver(kCrowdMessage); });
     });
+  });
+}
+
+void GameSceneMoonBox::heroWalksUp(int frame, std::function<void()> then) {
+  xiaotovu->gotoAndPlay("walk1");
+  box->setVisible(false);  // he picks it up on his way
+  addScript(xiaotovu, frame, [this, then = std::move(then)] {
+    xiaotovu->stop();
+    then();
   });
 }
 

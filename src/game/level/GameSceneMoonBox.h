@@ -5,6 +5,7 @@
 // jump is turned back by the box, and after the second one the man gives up.
 //   Game::startGame("GameSceneMoonBox");   // built by name through the class registry
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,6 @@ class GameSceneMoonBox : public LevelRef {
   bool isOver = false;
   // Jumps the box has undone.
   int times = 0;
-  // A tap on the crowd or the cushion has started its loss.
-  bool isActing() const { return _acting; }
 
  private:
   bool bindScene();
@@ -51,13 +50,15 @@ class GameSceneMoonBox : public LevelRef {
   void beginEnding();
   // The man jumps from the roof without anything to catch him; `then` runs when he has landed.
   void fatalJump(std::function<void()> then);
+  // The hero takes up his box and walks to the crowd; at his frame `frame` he stops and `then` runs.
+  void heroWalksUp(int frame, std::function<void()> then);
   // Puts `node` above the other children of the scene clip.
   void toTop(engine::DisplayObject* node);
   std::shared_ptr<engine::Clip> bubble(const std::string& color, const std::string& text, bool mirrored, float x,
                                        float y);
 
-  bool _listening = false;  // time has been turned back: the scene answers
-  bool _acting = false;
+  bool _listening = false;  // time has been turned back and no ending has begun: the scene answers
+  bool _acting = false;     // a loss has begun (the time-out's included)
   float _sunY = 0;
 
   std::shared_ptr<engine::Clip> _scene;
