@@ -1,5 +1,6 @@
 // Shared by the bundle tests: where the built assets are, a bundle's files, waiting for the
-// asset library's loader threads, and BundleSuite, the base of a suite over loaded bundles.
+// asset library's loader threads, BundleSuite, the base of a suite over loaded bundles, and
+// LevelHub, a headless game for tests of a level on its built bundle.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,12 +8,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/assets/asset_library.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
+#include "engine/platform/app.h"
+#include "game/Game.h"
+#include "game/utils/TovuSDKConfig.h"
+#include "sdk/TovuSDK.h"
 
 namespace art_test {
 
@@ -100,6 +107,80 @@ class BundleSuite : public ::testing::Test {
 
  private:
   static inline BundleState state_;
+};
+
+// A headless game on the built assets for level tests: the stage with the game root, a
+// temporary store, the recording mixer, no native services and the common level bundle. A level
+// placed through it is the hub's current level, as the hub places one.
+//   art_test::LevelHub hub;
+//   ASSERT_TRUE(hub.start());
+//   auto level = hub.place<GameSceneSomething>();
+//   ASSERT_TRUE(hub.tickUntil([&] { return level->ready(); }));
+class LevelHub {
+ public:
+  // False when an asset is missing or the common bundle does not load.
+  bool start(int width = 1280, int height = 720) {
+    if (!missingOf(commonFiles()).empty()) return false;
+    static std::mt19937 rng(std::random_device{}());
+    dir_ = std::filesystem::temp_directory_path() / ("tovu-levelhub-" + std::to_string(rng()));
+    std::filesystem::create_directories(dir_);
+    app_ = engine::App::create({.mode = engine::App::Mode::Headless, .width = width, .height = height, .gl = false});
+    engine::Mixer::instance().start("record");
+    assets_ = std::make_unique<engine::AssetLibrary>(kAssets);
+    Game::app = app_.get();
+    Game::assets = assets_.get();
+    Game::openStore(dir_.string());
+    Game::clock = [this] { return 1.7e12 + app_->ticks() * 1000.0 / 60; };
+    TovuSDKConfig::resetForTests();
+    TovuSDK::resetForTests();
+    auto root = std::make_shared<ToolsRef>();
+    app_->stage().addChild(root);
+    Game::initRoot(root);
+    assets_->enqueueBundle("LevelCommonMenu", commonFiles(), 60);
+    bool done = false;
+    assets_->loadQueue([&](double p) { done = done || p >= 1; });
+    return tickUntil([&] { return done; });
+  }
+  ~LevelHub() {
+    if (!app_) return;
+    Game::shutdown();
+    TovuSDKConfig::resetForTests();
+    TovuSDK::resetForTests();
+    Game::clock = nullptr;
+    Game::app = nullptr;
+    Game::assets = nullptr;
+    assets_.reset();
+    engine::Mixer::instance().stopAll();
+    app_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      app_->tick();
+      assets_->update();
+      engine::Mixer::instance().update();
+    }
+  }
+  // Ticks (with real time in between for the loader threads) until `done`; false after 20 s.
+  bool tickUntil(const std::function<bool()>& done) { return waitFor([this] { tick(); }, done); }
+
+  template <class L>
+  std::shared_ptr<L> place() {
+    auto level = std::make_shared<L>();
+    Game::root->addChild(level);
+    Game::currentLevel = level;
+    return level;
+  }
+  // Takes every level and screen off the root.
+  void clear() { Game::root->removeChildren(true); }
+  engine::App& app() { return *app_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<engine::App> app_;
+  std::unique_ptr<engine::AssetLibrary> assets_;
 };
 
 }  // namespace art_test
