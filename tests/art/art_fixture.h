@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -118,13 +119,18 @@ class BundleSuite : public ::testing::Test {
 //   ASSERT_TRUE(hub.tickUntil([&] { return level->ready(); }));
 class LevelHub {
  public:
-  // False when an asset is missing or the common bundle does not load.
-  bool start(int width = 1280, int height = 720) {
+  // False when an asset is missing, no window can be made or the common bundle does not load.
+  // A window (on SDL's offscreen video driver unless another is set) lets a test push SDL
+  // events through the platform layer and run its loop.
+  bool start(int width = 1280, int height = 720, bool window = false) {
     if (!missingOf(commonFiles()).empty()) return false;
     static std::mt19937 rng(std::random_device{}());
     dir_ = std::filesystem::temp_directory_path() / ("tovu-levelhub-" + std::to_string(rng()));
     std::filesystem::create_directories(dir_);
-    app_ = engine::App::create({.mode = engine::App::Mode::Headless, .width = width, .height = height, .gl = false});
+    if (window) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    app_ = engine::App::create({.mode = window ? engine::App::Mode::Window : engine::App::Mode::Headless,
+                                .width = width, .height = height, .gl = window});
+    if (!app_) return false;
     engine::Mixer::instance().start("record");
     assets_ = std::make_unique<engine::AssetLibrary>(kAssets);
     Game::app = app_.get();
