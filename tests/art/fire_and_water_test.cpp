@@ -4,7 +4,9 @@
 // and uncovered, and nothing but the courtyard sets the scene's bounds (the level hangs the scene
 // by the middle of its top edge). Then the level on that bundle for what play scripts cannot
 // see: the officer at exactly the 600th counted frame, and the endless sounds stopping at the
-// step of each outcome that stops them.
+// step of each outcome that stops them. Last, swipes and taps as SDL finger and mouse events
+// through the platform layer's own loop.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -209,6 +211,93 @@ TEST_F(FireAndWaterLevel, TheEndlessSoundsRunUntilTheStepThatStopsThem) {
     EXPECT_FALSE(early) << c.name << ": stopped before their step";
     EXPECT_TRUE(endlessStopped()) << c.name;
     hub_.clear();
+  }
+}
+
+// ---- the platform's events ----
+
+// One SDL event per tick, pushed at the end of the tick before: a gesture on the sign as the
+// window backend receives it from a touch screen or a mouse.
+struct Gesture {
+  enum Kind { Finger, Mouse };
+  Kind kind;
+  float dy;       // stage units, negative is up
+  int moves;      // ticks of movement between down and up
+  bool pulled;    // the sign comes out
+};
+
+// Plays the gesture on the sign of a fresh level through SDL's queue and the app's own loop,
+// which runs until the SDL_QUIT pushed after it. Null when no window can be made here.
+std::shared_ptr<GameSceneFireAndWater> playThroughSdl(const Gesture& g) {
+  LevelHub hub;  // a window's loop runs once: one hub for each gesture
+  if (!hub.start(1280, 720, true)) return nullptr;
+  auto level = hub.place<GameSceneFireAndWater>();
+  Sprite* scene = nullptr;
+  EXPECT_TRUE(hub.tickUntil([&] {
+    for (const auto& c : level->children())
+      if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->childByName("jing")) scene = s;
+    return scene != nullptr;
+  }));
+  if (!scene) return level;
+  const Rect sign = scene->childByName("jing")->getBounds(&hub.app().stage());
+  const float unit = hub.app().deviceHeight() / engine::App::kStageHeight;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &ww, &wh);
+  const bool finger = g.kind == Gesture::Finger;
+  std::vector<SDL_Event> events;
+  auto at = [&](Uint32 type, float stageY) {
+    SDL_Event e{};
+    e.type = type;
+    const float x = sign.center().x * unit, y = stageY * unit;
+    if (finger) {
+      e.tfinger.fingerId = 7;
+      e.tfinger.x = x / ww;
+      e.tfinger.y = y / wh;
+    } else if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(x);
+      e.motion.y = static_cast<int>(y);
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(x);
+      e.button.y = static_cast<int>(y);
+    }
+    events.push_back(e);
+  };
+  const float y0 = sign.center().y + 20;
+  at(finger ? SDL_FINGERDOWN : SDL_MOUSEBUTTONDOWN, y0);
+  for (int i = 1; i <= g.moves; ++i) at(finger ? SDL_FINGERMOTION : SDL_MOUSEMOTION, y0 + g.dy * i / g.moves);
+  at(finger ? SDL_FINGERUP : SDL_MOUSEBUTTONUP, y0 + g.dy);
+  size_t next = 0;
+  int after = 0;
+  hub.app().onTickEnd = [&] {
+    if (next < events.size()) {
+      SDL_PushEvent(&events[next++]);
+    } else if (++after == 10) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  };
+  hub.app().run();
+  hub.app().onTickEnd = nullptr;
+  EXPECT_EQ(next, events.size()) << "the loop ended before the gesture did";
+  return level;
+}
+
+TEST(FireAndWaterWindow, SwipesUpTheSignPullItAndTapsDoNot) {
+  ASSERT_TRUE(missingOf(bundleFiles(kTag)).empty()) << "build the assets first";
+  const Gesture cases[] = {
+      {Gesture::Finger, -100, 6, true},
+      {Gesture::Mouse, -100, 6, true},
+      {Gesture::Finger, 0, 1, false},   // a tap
+      {Gesture::Mouse, -30, 3, false},  // a twitch
+  };
+  for (const auto& g : cases) {
+    auto level = playThroughSdl(g);
+    if (!level) GTEST_SKIP() << "no offscreen window here";
+    const std::string what = std::string(g.kind == Gesture::Finger ? "finger" : "mouse") + " dy " +
+                             std::to_string(g.dy) + " over " + std::to_string(g.moves) + " ticks";
+    EXPECT_EQ(level->isOver, g.pulled) << what;
   }
 }
 
