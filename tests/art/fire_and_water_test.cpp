@@ -78,13 +78,10 @@ TEST_F(FireAndWaterArt, FrameScriptsFallInsideTheirSegments) {
   for (const auto& c : cases) {
     auto* cl = clip(c.clip);
     ASSERT_NE(cl, nullptr) << c.clip;
-    const int start = cl->labelFrame(c.label);
-    ASSERT_GE(start, 0) << c.label;
-    int end = cl->totalFrames();
-    for (const auto& l : cl->timeline()->labels())
-      if (l.frame > start && l.frame < end) end = l.frame;
-    EXPECT_GE(c.frame - 1, start) << c.clip << " " << c.label;
-    EXPECT_LT(c.frame - 1, end) << c.clip << " " << c.label;
+    ASSERT_TRUE(cl->hasLabel(c.label)) << c.clip << " " << c.label;
+    ASSERT_LT(c.frame - 1, cl->totalFrames()) << c.clip << " " << c.frame;
+    cl->gotoAndStop(c.frame - 1);
+    EXPECT_EQ(cl->currentLabel(), c.label) << c.clip << " frame " << c.frame;
   }
 }
 
