@@ -1,10 +1,12 @@
 // Shared by the bundle tests: where the built assets are, a bundle's files, waiting for the
 // asset library's loader threads, BundleSuite, the base of a suite over loaded bundles, and
-// LevelHub, the base of a suite that plays a level on them.
+// LevelHub, a headless game for tests of a level on its built bundle, and LevelHubTest, a suite
+// base around one.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -118,27 +120,36 @@ class BundleSuite : public ::testing::Test {
   static inline BundleState state_;
 };
 
-// Base of a suite that plays a level on the bundles as the build ships them: a headless app with
-// the hub's root, a temporary store, the recording mixer and the common level bundle loaded.
-//   class WaterLevel : public art_test::LevelHub {};
-//   TEST_F(WaterLevel, X) { auto level = place<GameSceneWater>([](auto& l) { return l.numChildren() > 1; }); }
-class LevelHub : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string missing = missingOf(commonFiles());
-    ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
-    ASSERT_NO_FATAL_FAILURE(start(kAssets, true));
-  }
-  void TearDown() override { stop(); }
-
-  // A new hub on `assetDir`, with the common level bundle loaded when `common`.
-  void start(const std::string& assetDir, bool common) {
+// A headless game on the built assets for level tests: the stage with the game root, a
+// temporary store, the recording mixer, no native services and the common level bundle. A level
+// placed through it is the hub's current level, as the hub places one.
+//   art_test::LevelHub hub;
+//   ASSERT_TRUE(hub.start());
+//   auto level = hub.place<GameSceneSomething>();
+//   ASSERT_TRUE(hub.tickUntil([&] { return level->ready(); }));
+class LevelHub {
+ public:
+  struct Options {
+    int width = 1280, height = 720;
+    // A window (on SDL's offscreen video driver unless another is set) lets a test push SDL
+    // events through the platform layer and run its loop.
+    bool window = false;
+    std::string assetDir = kAssets;
+    bool common = true;  // load the common level bundle
+  };
+  // False when an asset is missing, no window can be made or the common bundle does not load.
+  bool start() { return start(Options{}); }
+  bool start(const Options& o) {
+    if (o.common && !missingOf(commonFiles()).empty()) return false;
     static std::mt19937 rng(std::random_device{}());
     dir_ = std::filesystem::temp_directory_path() / ("tovu-levelhub-" + std::to_string(rng()));
     std::filesystem::create_directories(dir_);
-    app_ = engine::App::create({.mode = engine::App::Mode::Headless, .width = 1280, .height = 720, .gl = false});
+    if (o.window) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    app_ = engine::App::create({.mode = o.window ? engine::App::Mode::Window : engine::App::Mode::Headless,
+                                .width = o.width, .height = o.height, .gl = o.window});
+    if (!app_) return false;
     engine::Mixer::instance().start("record");
-    assets_ = std::make_unique<engine::AssetLibrary>(assetDir);
+    assets_ = std::make_unique<engine::AssetLibrary>(o.assetDir);
     Game::app = app_.get();
     Game::assets = assets_.get();
     Game::openStore(dir_.string());
@@ -148,13 +159,14 @@ class LevelHub : public ::testing::Test {
     auto root = std::make_shared<ToolsRef>();
     app_->stage().addChild(root);
     Game::initRoot(root);
-    if (!common) return;
+    if (!o.common) return true;
     assets_->enqueueBundle("LevelCommonMenu", commonFiles(), 60);
     bool done = false;
     assets_->loadQueue([&](double p) { done = done || p >= 1; });
-    ASSERT_TRUE(tickUntil([&] { return done; }));
+    return tickUntil([&] { return done; });
   }
   void stop() {
+    if (!app_) return;
     Game::shutdown();
     TovuSDKConfig::resetForTests();
     TovuSDK::resetForTests();
@@ -167,6 +179,7 @@ class LevelHub : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  ~LevelHub() { stop(); }
 
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
@@ -175,26 +188,56 @@ class LevelHub : public ::testing::Test {
       engine::Mixer::instance().update();
     }
   }
+  // Ticks (with real time in between for the loader threads) until `done`; false after 20 s.
   bool tickUntil(const std::function<bool()>& done) { return waitFor([this] { tick(); }, done); }
 
-  // A level of class L placed under the root as the hub places one, ticked until `ready`.
   template <class L>
-  std::shared_ptr<L> place(const std::function<bool(L&)>& ready) {
+  std::shared_ptr<L> place() {
     auto level = std::make_shared<L>();
     Game::root->addChild(level);
     Game::currentLevel = level;
-    EXPECT_TRUE(tickUntil([&] { return ready(*level); }));
     return level;
   }
-  // Takes every level and overlay off the root.
+  // Takes every level and screen off the root.
   void clear() { Game::root->removeChildren(true); }
-
-  engine::App* app() const { return app_.get(); }
+  engine::App& app() { return *app_; }
 
  private:
   std::filesystem::path dir_;
   std::unique_ptr<engine::App> app_;
   std::unique_ptr<engine::AssetLibrary> assets_;
+};
+
+// Base of a suite that plays a level on a LevelHub started for each test.
+//   class WaterLevel : public art_test::LevelHubTest {};
+//   TEST_F(WaterLevel, X) { auto level = place<GameSceneWater>([](auto& l) { return l.numChildren() > 1; }); }
+class LevelHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = missingOf(commonFiles());
+    ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
+    ASSERT_TRUE(hub_.start()) << "the common level bundle did not load";
+  }
+  void TearDown() override { hub_.stop(); }
+
+  // A new hub on `assetDir`, with the common level bundle loaded when `common`.
+  void start(const std::string& assetDir, bool common) {
+    ASSERT_TRUE(hub_.start({.assetDir = assetDir, .common = common}));
+  }
+  void stop() { hub_.stop(); }
+  void tick(int n = 1) { hub_.tick(n); }
+  bool tickUntil(const std::function<bool()>& done) { return hub_.tickUntil(done); }
+  // A level of class L placed under the root as the hub places one, ticked until `ready`.
+  template <class L>
+  std::shared_ptr<L> place(const std::function<bool(L&)>& ready) {
+    auto level = hub_.place<L>();
+    EXPECT_TRUE(tickUntil([&] { return ready(*level); }));
+    return level;
+  }
+  void clear() { hub_.clear(); }
+  engine::App* app() { return &hub_.app(); }
+
+  LevelHub hub_;
 };
 
 }  // namespace art_test

@@ -116,10 +116,10 @@ TEST_F(WaterArt, SceneFillsTheWidestStage) {
 
 // ---- the level on that bundle ----
 
-class WaterLevel : public LevelHub {
+class WaterLevel : public LevelHubTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(LevelHub::SetUp());
+    ASSERT_NO_FATAL_FAILURE(LevelHubTest::SetUp());
     const std::string missing = missingOf(bundleFiles(kTag));
     ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
   }
