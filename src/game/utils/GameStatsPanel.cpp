@@ -37,7 +37,7 @@ GameStatsPanel::GameStatsPanel() {
   _values = std::make_shared<TextField>(kWidth - 20, kHeight - 12, "", panelFormat(HAlign::Right));
   _values->setPosition(10, 6);
   addChild(_values);
-  setPosition(8, 90);  // below the HUD's gold, clear of its buttons
+  setPosition(8, 104);  // below the HUD's gold and hint buttons
 }
 
 int GameStatsPanel::countNodes(const DisplayObject* node) {
