@@ -174,13 +174,27 @@ TEST_F(Desktop, KeysShakeAndTiltInTheWindowAndTheirNoteShows) {
 TEST_F(Desktop, WithMotionOffTheOnScreenControlsShakeAndTilt) {
   boot();
   GameMotionPad::setMotionOn(false);
-  auto level = playLevel("GameSceneFlowerFairy");
-  ASSERT_TRUE(level);
+  auto first = playLevel("GameSceneFlowerFairy");
+  ASSERT_TRUE(first);
+  // A restart takes the old controls away with the old level: one set shows.
+  Game::reset();
+  std::shared_ptr<LevelRef> level;
+  ASSERT_TRUE(stepUntil([&] {
+    level = Game::level();
+    return level && level != first && level->getMotionPad() && !Game::cloud->isOpen() &&
+           !Game::cloud->_curtainClip->isPlaying();
+  }));
+  first.reset();
+  int pads = 0;
+  for (int i = 0; i < Game::root->numChildren(); ++i)
+    pads += dynamic_cast<GameMotionPad*>(Game::root->childAt(i)) != nullptr;
+  EXPECT_EQ(pads, 1);
   auto* pad = dynamic_cast<GameMotionPad*>(level->getMotionPad().get());
   ASSERT_TRUE(pad && pad->shakeButton() && pad->tiltPad());
   // Small, in the corner, and not over the HUD's pause button.
   const float W = app->stage().stageWidth(), H = app->stage().stageHeight();
-  for (const DisplayObject* c : {static_cast<DisplayObject*>(pad->shakeButton()), static_cast<DisplayObject*>(pad->tiltPad())}) {
+  const DisplayObject* controls[] = {pad->shakeButton(), pad->tiltPad()};
+  for (const DisplayObject* c : controls) {
     Rect b = c->getBounds(nullptr);
     EXPECT_GT(b.x, W * 0.7f);
     EXPECT_GT(b.y, H * 0.75f);
