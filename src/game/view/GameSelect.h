@@ -1,7 +1,8 @@
 // The level select screen: a horizontal strip of pages, four level cells to a page, swiped or
 // stepped with two arrows (or the mouse wheel and the arrow keys), with page dots below;
-// after the levels, while the services allow it, the recommendation wall (nine app icons to a page). Also the buttons back home, to the
-// expert package and to the redemption code overlay.
+// after the levels, while the services allow it, the recommendation wall (nine app icons to
+// a page). Also the buttons back home, to the expert package and to the redemption code
+// overlay.
 //   Game::startClass(screenClass("game.view.GameSelect", false));
 // Page p is held as _levelIndex = -p; the strip's x is the scroll position (page p at -p * W).
 #pragma once
