@@ -29,7 +29,10 @@ struct Desktop : ::testing::Test {
   bool stepUntil(const std::function<bool()>& done, int maxTicks = 900);
 
   void key(SDL_Keycode k, bool down);
-  void press(SDL_Keycode k) { key(k, true), key(k, false); }
+  void press(SDL_Keycode k) {
+    key(k, true);
+    key(k, false);
+  }
   void text(const char* utf8);
   void wheel(float dx, float dy);
   // The mouse, at a point in stage units.

@@ -8,6 +8,7 @@
 #include "engine/display/button.h"
 #include "engine/input/accelerometer.h"
 #include "engine/storage/key_value_store.h"
+#include "game/GameStart.h"
 #include "game/LevelRef.h"
 #include "game/store/GameExchangeLayer.h"
 #include "game/utils/GameLoadingEffect.h"
@@ -287,6 +288,13 @@ TEST_F(Desktop, LevelSelectPagesTurnWithTheWheelAndTheArrowKeys) {
   wheel(0, -1);
   step();
   EXPECT_EQ(select->currentPage(), 0);
+
+  // Once the screen has gone, the wheel and the arrows reach nothing of it.
+  Game::startClass(&GameStart::classInfo());
+  ASSERT_TRUE(stepUntil([&] { return !topOf<GameSelect>() && !Game::cloud->isOpen(); }));
+  press(SDLK_RIGHT);
+  wheel(0, -1);
+  step(2);
 }
 
 // ---- the cursor ---------------------------------------------------------------------------

@@ -141,10 +141,19 @@ void GameSelect::onInit() {
 void GameSelect::listenToDesk() {
   Stage* st = stage();
   if (!st) return;
-  _wheelListener = st->addEventListener(events::kWheel, [this](Event& e) { onWheel(e.wheelX, e.wheelY); });
-  _keyListener = st->addEventListener(events::kKeyDown, [this](Event& e) {
-    if (e.keyCode != keys::kLeft && e.keyCode != keys::kRight) return;
-    if (frontmost()) updateIndex(currentPage() + (e.keyCode == keys::kRight ? 1 : -1));
+  // The stage outlives the screen: a screen gone without its removal hears nothing.
+  std::weak_ptr<DisplayObject> weak = weak_from_this();
+  auto live = [weak]() -> GameSelect* {
+    auto self = weak.lock();
+    return self && !self->disposed() ? static_cast<GameSelect*>(self.get()) : nullptr;
+  };
+  _wheelListener = st->addEventListener(events::kWheel, [live](Event& e) {
+    if (GameSelect* s = live()) s->onWheel(e.wheelX, e.wheelY);
+  });
+  _keyListener = st->addEventListener(events::kKeyDown, [live](Event& e) {
+    GameSelect* s = live();
+    if (!s || (e.keyCode != keys::kLeft && e.keyCode != keys::kRight) || !s->frontmost()) return;
+    s->updateIndex(s->currentPage() + (e.keyCode == keys::kRight ? 1 : -1));
   });
 }
 
