@@ -11,9 +11,13 @@
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 #include "engine/input/text_input.h"
+#include "engine/platform/keys.h"
 #include "engine/text/text.h"
 #include "game/Game.h"
 #include "game/level/Include.h"
+#include "game/utils/GameMotionPad.h"
+#include "game/utils/GameStatsPanel.h"
+#include "game/utils/TapTargets.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "log.h"
 #include "sdk/TovuSDK.h"
@@ -107,9 +111,17 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
     else onDeActivate();
   };
   app.onServicesTurn = [this] { servicesTurn(); };
-  app.onKey = [this](int code, bool down, bool* prevent) {
-    if (down && root_ && root_->handleKeys(code) && prevent) *prevent = true;
+  // After the text boxes' routing (Backspace), which keeps running first.
+  app.onKey = [this, previous = std::move(app.onKey)](int code, bool down, bool* prevent) {
+    if (previous) previous(code, down, prevent);
+    onKey(code, down, prevent);
   };
+  // Wraps the key handler above: letters typed into a box stay the box's.
+  const bool desktop = options_.desktop.value_or(app.mode() == App::Mode::Window);
+  accelSim_ = std::make_unique<AccelerometerSimulator>(app, AccelerometerSimulator::Options{.keys = desktop});
+  GameMotionPad::simulator = accelSim_.get();
+  GameMotionPad::desktopKeys = desktop;
+  app.takesTap = takesTap;
   TexturePtr splashTex = splash_ ? static_cast<Image*>(splash_->childAt(0))->region().texture : nullptr;
   restore_ = std::make_unique<RestoreTextureUtils>(&app.stage(), &app, &assets_->others(), splashTex);
   app.onContextRestored = [this] {
@@ -130,6 +142,12 @@ TovuGame::~TovuGame() {
   app_.onServicesTurn = nullptr;
   app_.onKey = nullptr;
   app_.onContextRestored = nullptr;
+  app_.takesTap = nullptr;
+  app_.setOverlay(nullptr);
+  stats_.reset();
+  GameMotionPad::simulator = nullptr;
+  GameMotionPad::desktopKeys = false;
+  accelSim_.reset();
   restore_.reset();
   Game::shutdown();
   TovuSDKConfig::shutdown();
@@ -206,6 +224,24 @@ void TovuGame::servicesTurn() {
   assets_->update();
   Mixer::instance().update();
   TovuSDK::pump();
+  if (app_.statsOverlay() != (stats_ != nullptr)) showStats(app_.statsOverlay());
+  if (stats_) stats_->sample(app_);
+}
+
+void TovuGame::showStats(bool on) {
+  stats_ = on ? std::make_shared<GameStatsPanel>() : nullptr;
+  app_.setOverlay(stats_);
+}
+
+void TovuGame::onKey(int code, bool down, bool* prevent) {
+  if (!down || !root_ || !root_->handleKeys(code)) return;
+  if (prevent) *prevent = true;
+  // The back key asks the services to leave; with none there, the game leaves by itself.
+  if (code == keys::kBack && !TovuSDK::contextOpen()) {
+    log("没有原生服务，退出游戏");
+    Game::store().flush();
+    app_.quit();
+  }
 }
 
 // ---- GPU context restore ------------------------------------------------------------------

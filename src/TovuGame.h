@@ -3,13 +3,16 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/assets/asset_library.h"
+#include "engine/input/accelerometer_simulator.h"
 #include "engine/platform/app.h"
 #include "game/GameMain.h"
 #include "sdk/Extension.h"
 
+class GameStatsPanel;
 class RestoreTextureUtils;
 
 class TovuGame {
@@ -22,6 +25,8 @@ class TovuGame {
     bool lockstepLoading = false;   // one loaded file per tick: the same ticks every run (scripts)
     // Called with the chosen services extension before anything asks it (scripted answers).
     std::function<void(sdk::Extension&)> onServices;
+    // The desktop shell: accelerometer keys and their on-screen note. Unset: in a window.
+    std::optional<bool> desktop;
   };
 
   // Builds the game on `app` (which it does not own) and starts booting.
@@ -39,6 +44,9 @@ class TovuGame {
   static std::string defaultAssetFolder();
 
   engine::AssetLibrary& assets() { return *assets_; }
+  // Stands in for the accelerometer: keys on desktops, the on-screen controls everywhere.
+  engine::AccelerometerSimulator& accelerometerSimulator() { return *accelSim_; }
+  GameStatsPanel* statsPanel() const { return stats_.get(); }
   std::shared_ptr<GameMain> root() const { return root_; }
   // The splash picture covers the screen while textures come back after a GPU context loss.
   bool restoreCoverShown() const;
@@ -46,12 +54,16 @@ class TovuGame {
  private:
   void buildSplash();
   void showSimulationLabel();
+  void onKey(int code, bool down, bool* prevent);
+  void showStats(bool on);
   engine::App& app_;
   Options options_;
   std::unique_ptr<engine::AssetLibrary> assets_;
   std::shared_ptr<GameMain> root_;
   std::unique_ptr<RestoreTextureUtils> restore_;
   std::shared_ptr<engine::Sprite> simLabel_;
+  std::unique_ptr<engine::AccelerometerSimulator> accelSim_;
+  std::shared_ptr<GameStatsPanel> stats_;
   static std::shared_ptr<engine::Sprite> splash_;
 };
 

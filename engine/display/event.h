@@ -26,6 +26,7 @@ inline constexpr std::string_view kTriggered = "triggered";  // a button was tap
 inline constexpr std::string_view kComplete = "complete";    // a clip reached the end of its segment
 inline constexpr std::string_view kKeyDown = "keyDown";
 inline constexpr std::string_view kKeyUp = "keyUp";
+inline constexpr std::string_view kWheel = "wheel";  // to the stage's listeners
 inline constexpr std::string_view kResize = "resize";
 }  // namespace events
 
@@ -54,6 +55,8 @@ struct Event {
   // Key events.
   int keyCode = 0;
   bool defaultPrevented = false;
+  // Wheel events: steps, x to the right, y away from the user.
+  float wheelX = 0, wheelY = 0;
   // Enter-frame: seconds since the last frame.
   double passedTime = 0;
 

@@ -73,6 +73,16 @@ bool Stage::handleKey(bool down, int keyCode) {
   return e.defaultPrevented;
 }
 
+void Stage::handleWheel(float dx, float dy) {
+  Event e;
+  e.type = std::string(events::kWheel);
+  e.wheelX = dx;
+  e.wheelY = dy;
+  e.target = this;
+  e.currentTarget = this;
+  invokeListeners(e);
+}
+
 void Stage::advanceFrames(double seconds) {
   // Snapshot of the tree: nodes added this tick start next tick, removed ones are skipped.
   frameList_.clear();
@@ -108,13 +118,16 @@ void Stage::advanceFrames(double seconds) {
   frameList_.swap(list);  // keep the capacity
 }
 
-void Stage::renderTo(Renderer& r, int fbWidth, int fbHeight) {
+FrameStats Stage::renderTo(Renderer& r, int fbWidth, int fbHeight, DisplayObject* overlay) {
   r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
   RenderState s;
   s.renderer = &r;
   s.rasterScale = rasterScale_;
   Sprite::render(s);
+  FrameStats own = r.flushStats();
+  if (overlay) overlay->renderSubtree(s);
   r.endFrame();
+  return own;
 }
 
 }  // namespace engine

@@ -31,12 +31,15 @@ class Stage : public Sprite {
   int activeTouches() const { return static_cast<int>(touches_.size()); }
   // Key events go to the stage's own listeners; returns true when a listener prevented the default.
   bool handleKey(bool down, int keyCode);
+  // Wheel steps go to the stage's own listeners too.
+  void handleWheel(float dx, float dy);
 
   // One tick of frame work: every node on the stage advances (clips), then enter-frame listeners.
   void advanceFrames(double seconds);
 
-  // Draws the whole tree. Stage units are stretched onto (0, 0, fbWidth, fbHeight).
-  void renderTo(Renderer& r, int fbWidth, int fbHeight);
+  // Draws the whole tree, then `overlay` (a node off the stage) over it. Stage units are
+  // stretched onto (0, 0, fbWidth, fbHeight). Returns what the tree alone cost.
+  FrameStats renderTo(Renderer& r, int fbWidth, int fbHeight, DisplayObject* overlay = nullptr);
 
   // The stage is never hit-tested away: touches on empty space target the stage.
   DisplayObject* hitTest(Point local) override;

@@ -18,8 +18,6 @@ struct Step {
   int ticks = 1;
 };
 
-constexpr int kKeyShakes = 5;
-constexpr double kKeyShakeEvery = 1.0 / 6;  // 10 ticks: five shakes take about a second
 constexpr int kMaxSwingTicks = 600;
 constexpr float kMaxG = 8;
 
@@ -62,7 +60,8 @@ struct AccelerometerSimulator::State {
   std::optional<AccelReading> held;
   std::optional<AccelReading> lastSent;
   bool tiltKeys[4] = {};  // I J K L
-  bool keyTilting = false;
+  bool keyTilting = false;  // the held reading is the keys' tilt
+  float keyX = 0, keyY = 0;  // the keys' tilt now; it moves towards the keys held
 
   // A shake: the swinging axis goes to 0 for a tick (so a held tilt never forms a reversal
   // with the first or last swing), then count + 1 half-swings alternating sign, then 0 again.
@@ -82,6 +81,7 @@ struct AccelerometerSimulator::State {
   }
 
   void tick() {
+    if (keyTilting) stepKeyTilt();
     AccelReading base = held.value_or(kRest);
     if (!queue.empty()) {
       Step& s = queue.front();
@@ -110,24 +110,42 @@ struct AccelerometerSimulator::State {
     }
     if (!down || prevented || TextInput::focused()) return;
     switch (code) {
-      case 'Z': queueShake(true, kKeyShakes, kKeyShakeEvery, kSideShakeG); break;
-      case 'X': queueShake(false, kKeyShakes, kKeyShakeEvery, kUpDownShakeG); break;
+      case 'Z': queueShake(true, 1, kDefaultShakeEvery, kSideShakeG); break;
+      case 'X': queueShake(false, 1, kDefaultShakeEvery, kUpDownShakeG); break;
       case 'C': queueJolt(); break;
       default: break;
     }
   }
 
   void applyKeyTilt() {
-    float x = (tiltKeys[3] ? kTiltG : 0) - (tiltKeys[1] ? kTiltG : 0);
-    float y = (tiltKeys[0] ? kTiltG : 0) - (tiltKeys[2] ? kTiltG : 0);
+    if (keyTilting) return;  // the ramp carries on from where it is
     bool any = tiltKeys[0] || tiltKeys[1] || tiltKeys[2] || tiltKeys[3];
-    if (any) {
-      held = tilted(x, y);
-      keyTilting = true;
-    } else if (keyTilting) {
+    if (!any) return;
+    keyTilting = true;
+    keyX = keyY = 0;
+  }
+
+  // One tick of the keys' tilt: each axis moves kTiltStep towards the direction held (on
+  // its side, 1 g, for one key; the diagonal for two), or back to rest when none is held.
+  // Going over gradually, a change of side never looks like a shake.
+  void stepKeyTilt() {
+    float tx = (tiltKeys[3] ? 1.f : 0) - (tiltKeys[1] ? 1.f : 0);
+    float ty = (tiltKeys[0] ? 1.f : 0) - (tiltKeys[2] ? 1.f : 0);
+    if (tx != 0 && ty != 0) {
+      tx *= std::sqrt(0.5f);
+      ty *= std::sqrt(0.5f);
+    }
+    auto toward = [](float v, float target) {
+      return v < target ? std::min(target, v + kTiltStep) : std::max(target, v - kTiltStep);
+    };
+    keyX = toward(keyX, tx);
+    keyY = toward(keyY, ty);
+    if (keyX == 0 && keyY == 0 && tx == 0 && ty == 0) {
       held.reset();
       keyTilting = false;
+      return;
     }
+    held = tilted(keyX, keyY);
   }
 
   // The jolt, then a tick of the held reading, so that two jolts in a row stay two.

@@ -1,7 +1,8 @@
 // A stand-in accelerometer for desktops and play scripts: keys or calls queue patterns of
 // readings that are fed through App::injectAccelerometer, one reading per tick while a
 // pattern runs or a tilt is held, and the resting reading (0, 0, -1) once when it goes idle.
-//   AccelerometerSimulator sim(*app);   // keys Z X C and I J K L (see docs/input.md)
+//   AccelerometerSimulator sim(*app);   // keys Z X C (one shake or jolt a press) and I J K L
+//                                       // (held: tilts over, see docs/input.md)
 //   sim.shakeLeftRight(3);              // exactly three side-to-side shakes
 //   sim.jolt();
 //   sim.tilt(0.6f, 0);  ...  sim.release();
@@ -22,7 +23,7 @@ class AccelerometerSimulator {
   static constexpr float kSideShakeG = 0.5f;  // x of a side-to-side shake
   static constexpr float kUpDownShakeG = 2.5f;  // y of an up-and-down shake
   static constexpr float kJoltG = 3.5f;       // z of a jolt
-  static constexpr float kTiltG = 0.6f;       // x or y of a key tilt
+  static constexpr float kTiltStep = 0.05f;   // g per tick a held tilt key adds (1 g in 20)
   static constexpr double kDefaultShakeEvery = 0.1;  // seconds between reversals
   static constexpr int kMaxShakes = 1000;
 

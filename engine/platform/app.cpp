@@ -1,8 +1,10 @@
 #include "engine/platform/app.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/display/button.h"
 
 namespace engine {
 
@@ -76,6 +78,13 @@ void App::injectKey(int keyCode, bool down) {
   queue_.push_back(std::move(in));
 }
 
+void App::injectWheel(float dx, float dy) {
+  Input in{Input::Wheel};
+  in.x = dx;
+  in.y = dy;
+  queue_.push_back(std::move(in));
+}
+
 void App::injectAccelerometer(AccelReading r) {
   Input in{Input::Accel};
   in.x = r.x;
@@ -106,6 +115,9 @@ void App::deliver(Input& in) {
       if (onKey) onKey(in.id, in.flag, &prevented);
       break;
     }
+    case Input::Wheel:
+      stage_->handleWheel(in.x, in.y);
+      break;
     case Input::Accel:
       if (onAccelerometer) onAccelerometer({in.x, in.y, in.z});
       break;
@@ -121,7 +133,14 @@ void App::deliver(Input& in) {
   }
 }
 
+namespace {
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
 void App::tick() {
+  auto start = std::chrono::steady_clock::now();
   // Input that arrives while delivering (e.g. a handler injecting) waits for the next tick.
   size_t n = queue_.size();
   for (size_t i = 0; i < n && !queue_.empty(); ++i) {
@@ -134,6 +153,7 @@ void App::tick() {
   juggler_.advanceTime(kTickSeconds);
   if (onTickEnd) onTickEnd();
   ++ticks_;
+  times_.updateMs = msSince(start);
 }
 
 bool App::render(bool force) {
@@ -142,11 +162,43 @@ bool App::render(bool force) {
   uint64_t now = DisplayObject::changeCount();
   if (!force && now == drawnChange_) return false;
   if (!makeCurrent()) return false;
+  auto start = std::chrono::steady_clock::now();
   drawnChange_ = now;
-  stage_->renderTo(*r, deviceW_, deviceH_);
-  stats_ = r->stats();
+  stats_ = stage_->renderTo(*r, deviceW_, deviceH_, overlay_.get());
   present();
+  times_.drawMs = msSince(start);
+  ++times_.framesDrawn;
   return true;
+}
+
+void App::setOverlay(NodePtr node) {
+  overlay_ = std::move(node);
+  stage_->markChanged();
+}
+
+void App::setPointer(std::optional<Point> stagePoint) {
+  pointer_ = stagePoint;
+  cursorChange_ = 0;  // look again even if nothing else changed
+  updateCursor();
+}
+
+void App::updateCursor() {
+  Cursor want = Cursor::Arrow;
+  if (pointer_) {
+    if (cursorChange_ == DisplayObject::changeCount()) return;  // nothing moved since the last look
+    cursorChange_ = DisplayObject::changeCount();
+    DisplayObject* hit = stage_->hitTest(*pointer_);
+    bool tap = false;
+    if (takesTap) {
+      tap = takesTap(hit);
+    } else {
+      for (DisplayObject* n = hit; n && !tap; n = n->parent()) tap = dynamic_cast<Button*>(n) != nullptr;
+    }
+    if (tap) want = Cursor::Hand;
+  }
+  if (want == cursor_) return;
+  cursor_ = want;
+  showCursor(want);
 }
 
 PixelImage App::screenshot() {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/anim/juggler.h"
@@ -69,6 +70,8 @@ class App {
   // Input (thread: main). Touch coordinates in stage units.
   void injectTouch(int id, TouchPhase phase, float x, float y);
   void injectKey(int keyCode, bool down);
+  // Mouse wheel steps (x to the right, y away from the user); a wheel event on the stage.
+  void injectWheel(float dx, float dy);
   void injectAccelerometer(AccelReading r);
   void injectText(std::string utf8);
   void injectActivation(bool active);
@@ -96,19 +99,43 @@ class App {
   bool statsOverlay() const { return statsOverlay_; }
   void toggleStatsOverlay() { statsOverlay_ = !statsOverlay_; stage_->markChanged(); }
 
+  // Window backends: handles the platform's queued events now. run() calls it every turn;
+  // tests call it after pushing events.
+  virtual void pumpEvents() {}
+
+  // CPU time of the last tick and the last draw, and the frames drawn so far.
+  struct FrameTimes {
+    double updateMs = 0, drawMs = 0;
+    uint64_t framesDrawn = 0;
+  };
+  const FrameTimes& frameTimes() const { return times_; }
+  // A node drawn over the stage after it (not on the stage: never hit, not in lastStats()).
+  void setOverlay(NodePtr node);
+
+  // The pointer cursor: a hand over what takes a tap (by `takesTap`, given the node the
+  // pointer is over; without it, buttons), the arrow elsewhere.
+  enum class Cursor { Arrow, Hand };
+  std::function<bool(const DisplayObject* hit)> takesTap;
+  // Where a hovering pointer is, in stage units (none: not over the window).
+  void setPointer(std::optional<Point> stagePoint);
+  Cursor cursor() const { return cursor_; }
+  // Looks again at what is under the pointer (after ticks: the scene may have moved).
+  void updateCursor();
+
  protected:
   explicit App(const Options& options);
   // Brings up GL objects after a context was made current; fires onContextRestored.
   void contextReady();
   virtual void present() {}
   virtual bool makeCurrent() { return true; }
+  virtual void showCursor(Cursor) {}
   Options options_;
   std::unique_ptr<Renderer> renderer_;
   bool quit_ = false;
 
  private:
   struct Input {
-    enum Kind { Touch, Key, Accel, Text, Activation } kind;
+    enum Kind { Touch, Key, Accel, Text, Activation, Wheel } kind;
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
     float x = 0, y = 0, z = 0;
@@ -125,6 +152,11 @@ class App {
   bool active_ = true;
   bool statsOverlay_ = false;
   FrameStats stats_;
+  FrameTimes times_;
+  NodePtr overlay_;
+  std::optional<Point> pointer_;
+  uint64_t cursorChange_ = 0;
+  Cursor cursor_ = Cursor::Arrow;
 };
 
 }  // namespace engine

@@ -41,6 +41,8 @@ class SdlApp : public App {
   explicit SdlApp(const Options& o) : App(o) {}
   ~SdlApp() override {
     renderer_.reset();
+    for (SDL_Cursor*& c : cursors_)
+      if (c) SDL_FreeCursor(c);
     if (sensor_) SDL_SensorClose(sensor_);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
@@ -119,7 +121,7 @@ class SdlApp : public App {
     Uint64 last = SDL_GetPerformanceCounter();
     double acc = 0;
     while (!quitRequested()) {
-      pump();
+      pumpEvents();
       Uint64 now = SDL_GetPerformanceCounter();
       acc += static_cast<double>(now - last) / freq;
       last = now;
@@ -129,6 +131,7 @@ class SdlApp : public App {
         tick();
         acc -= kTickSeconds;
       }
+      updateCursor();
       bool drew = active() && render();
       if (!drew) {
         double wait = kTickSeconds - acc;
@@ -137,7 +140,14 @@ class SdlApp : public App {
     }
   }
 
+  void pumpEvents() override { pump(); }
+
  protected:
+  void showCursor(Cursor c) override {
+    SDL_Cursor*& made = cursors_[c == Cursor::Hand ? 1 : 0];
+    if (!made) made = SDL_CreateSystemCursor(c == Cursor::Hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    if (made) SDL_SetCursor(made);
+  }
   bool makeCurrent() override { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
   void present() override {
     if (options_.mode == Mode::Window) SDL_GL_SwapWindow(window_);
@@ -190,6 +200,7 @@ class SdlApp : public App {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED: injectActivation(true); break;
             case SDL_WINDOWEVENT_EXPOSED: stage().markChanged(); break;
+            case SDL_WINDOWEVENT_LEAVE: setPointer(std::nullopt); break;
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -198,9 +209,16 @@ class SdlApp : public App {
           touch(kMouseTouchId, TouchPhase::Began, e.button.x, e.button.y);
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-          touch(kMouseTouchId, TouchPhase::Moved, e.motion.x, e.motion.y);
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+          setPointer(toStage(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          if (mouseDown_) touch(kMouseTouchId, TouchPhase::Moved, e.motion.x, e.motion.y);
           break;
+        case SDL_MOUSEWHEEL: {
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+          injectWheel(flip * e.wheel.preciseX, flip * e.wheel.preciseY);
+          break;
+        }
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
           mouseDown_ = false;
@@ -257,6 +275,7 @@ class SdlApp : public App {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   SDL_Sensor* sensor_ = nullptr;
+  SDL_Cursor* cursors_[2] = {nullptr, nullptr};  // arrow, hand; made on first use
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;
   bool mouseDown_ = false;

@@ -83,6 +83,14 @@ Renderer::~Renderer() {
 bool Renderer::ready() const { return impl_->ready; }
 const FrameStats& Renderer::stats() const { return impl_->last; }
 
+FrameStats Renderer::flushStats() {
+  Impl& I = *impl_;
+  if (I.ready) I.flush();
+  FrameStats s = I.current;
+  s.textureBytes = I.textureBytes;
+  return s;
+}
+
 bool Renderer::init() {
   Impl& I = *impl_;
   if (I.ready) return true;
@@ -158,6 +166,7 @@ void Renderer::Impl::forgetGlObjects() {
   glStateKnown = false;
   targets.clear();
   refused.clear();
+  textureBytes = 0;
 }
 
 void Renderer::Impl::drainDeletes() {
@@ -165,7 +174,10 @@ void Renderer::Impl::drainDeletes() {
   size_t keep = 0;
   for (const auto& e : list) {
     if (e.contextGeneration == generation) {
-      if (e.texture) glDeleteTextures(1, &e.texture);
+      if (e.texture) {
+        glDeleteTextures(1, &e.texture);
+        textureBytes -= e.bytes;
+      }
       if (e.framebuffer) glDeleteFramebuffers(1, &e.framebuffer);
       if (e.texture == boundTexture) boundTexture = kUnknownTexture;
     } else if (isLive(e.contextGeneration)) {
@@ -251,6 +263,7 @@ bool Renderer::Impl::ensureTargetObjects(Texture* t) {
     boundTexture = t->glName;
     setSampling();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    textureBytes += t->gpuBytes();
     t->uploadedVersion = t->version();
   }
   glGenFramebuffers(1, &t->framebuffer);
@@ -299,6 +312,7 @@ GLuint Renderer::Impl::textureName(const Texture* tex) {
     bindTexture(t->glName);
     setSampling();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().rgba.data());
+    textureBytes += t->gpuBytes();
     t->contextGeneration = generation;
   }
   t->uploadedVersion = t->version();
@@ -392,6 +406,7 @@ void Renderer::endFrame() {
     I.bindTarget(I.targets.front());
   }
   I.last = I.current;
+  I.last.textureBytes = I.textureBytes;
 }
 
 void Renderer::drawQuad(const Texture* tex, const Matrix& m, const Rect& rect, const Rect& uv, const QuadStyle& s) {

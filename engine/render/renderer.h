@@ -38,6 +38,7 @@ struct FrameStats {
   int vertices = 0;
   int textureBinds = 0;
   int textureUploads = 0;
+  int64_t textureBytes = 0;  // GPU memory of the textures this renderer holds, at frame end
 };
 
 class Renderer {
@@ -59,6 +60,8 @@ class Renderer {
   void beginFrame(int fbWidth, int fbHeight, float stageWidth, float stageHeight, uint32_t clearRGBA);
   void endFrame();
   const FrameStats& stats() const;  // of the last finished frame
+  // Draws the quads queued so far and returns the open frame's figures up to here.
+  FrameStats flushStats();
 
   // Draws local rectangle `rect` transformed by `m` (logical units), sampling `uv` given in
   // texture pixels. tex may be null: a solid quad of the style's colour.

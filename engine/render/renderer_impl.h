@@ -83,6 +83,7 @@ struct Renderer::Impl {
 
   std::vector<TargetState> targets;  // [0] is the default framebuffer
   FrameStats current, last;
+  int64_t textureBytes = 0;  // textures created in this context and not yet deleted
   std::unordered_set<const Texture*> refused;  // too big to upload: logged once
   TexturePtr blurScratch;  // the middle step of two-pass blurs, kept between calls
 

@@ -23,7 +23,8 @@ std::vector<Texture::GlNames>& Texture::pendingDeletes() {
 
 Texture::~Texture() {
   // GL objects can only be deleted with the context current; the renderer drains this list.
-  if (glName != 0 || framebuffer != 0) pendingDeletes().push_back({glName, framebuffer, contextGeneration});
+  if (glName != 0 || framebuffer != 0)
+    pendingDeletes().push_back({glName, framebuffer, contextGeneration, glName ? gpuBytes() : 0});
 }
 
 std::shared_ptr<Texture> Texture::fromImage(PixelImage image) {

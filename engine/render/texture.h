@@ -42,7 +42,9 @@ class Texture {
   struct GlNames {
     unsigned texture, framebuffer;
     uint64_t contextGeneration;
+    int64_t bytes;  // GPU memory of the texture
   };
+  int64_t gpuBytes() const { return static_cast<int64_t>(width()) * height() * 4; }
   // Names of destroyed textures waiting to be deleted by the renderer (main thread only).
   static std::vector<GlNames>& pendingDeletes();
 

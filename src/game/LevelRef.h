@@ -179,6 +179,7 @@ class LevelRef : public ToolsRef {
   static engine::Accelerometer* sharedAccelerometer(bool create = true);
   void openVirtualKey(std::function<void(const std::string&)> onBack);
   NodePtr getVirtualKey() const { return _gameKey; }
+  NodePtr getMotionPad() const { return _motionPad; }
 
  protected:
   struct ScriptEntry {
@@ -233,6 +234,7 @@ class LevelRef : public ToolsRef {
   engine::Accelerometer* _accFrom = nullptr;  // the accelerometer _acc belongs to
   double _accX = 0, _accY = 0, _accZ = 0;
   NodePtr _gameKey;
+  NodePtr _motionPad;  // the key note or on-screen controls, while the accelerometer listens
 
   void onAccReading(double x, double y, double z);
   // The node a name tag or bubble follows, or null.

@@ -253,46 +253,70 @@ TEST(AccelerometerSimulator, RestsQuietlyAndHoldsTiltOnePerTick) {
   EXPECT_FALSE(rig.sim->holding());
 }
 
-TEST(AccelerometerSimulator, KeysPlayPatternsAndHoldTilt) {
+TEST(AccelerometerSimulator, EachShakeKeyPressIsOneGestureAsTheGameCountsIt) {
   struct KeyCase {
     int key;
     int sideways, upDown, jolts;
   };
-  for (auto c : {KeyCase{'Z', 5, 0, 0}, KeyCase{'X', 0, 5, 0}, KeyCase{'C', 0, 0, 1}}) {
+  for (auto c : {KeyCase{'Z', 1, 0, 0}, KeyCase{'X', 0, 1, 0}, KeyCase{'C', 0, 0, 1}}) {
     SCOPED_TRACE(static_cast<char>(c.key));
     Rig rig;
-    rig.app->injectKey(c.key, true);
-    rig.app->injectKey(c.key, false);
-    rig.run(1);  // the key arrives and the pattern's first tick plays
-    if (c.key == 'Z') {
-      EXPECT_NEAR((rig.sim->queuedTicks() + 1) / 60.0, 1.0, 0.1);  // about a second
+    // Three presses in quick succession (as fast as the ticks allow) are three gestures.
+    for (int i = 0; i < 3; ++i) {
+      rig.app->injectKey(c.key, true);
+      rig.app->injectKey(c.key, false);
+      rig.run(1);
     }
     rig.settle();
     Gestures g = classify(rig.got);
-    EXPECT_EQ(g.sideways, c.sideways);
-    EXPECT_EQ(g.upDown, c.upDown);
-    EXPECT_EQ(g.jolts, c.jolts);
+    EXPECT_EQ(g.sideways, 3 * c.sideways);
+    EXPECT_EQ(g.upDown, 3 * c.upDown);
+    EXPECT_EQ(g.jolts, 3 * c.jolts);
   }
+  // A press takes well under the second a level allows between two counted shakes.
+  EXPECT_LE(AccelerometerSimulator::shakeTicks(1), 20);
+}
 
-  // L and I held together tilt both ways; letting go of both returns to rest. The game's
-  // own key handler keeps getting every key.
+TEST(AccelerometerSimulator, HeldTiltKeysTiltOverSteadilyAndBack) {
+  // The game's own key handler keeps getting every key.
   int earlier = 0;
   Rig rig([&](App& app) { app.onKey = [&](int, bool, bool*) { ++earlier; }; });
   rig.app->injectKey('L', true);
-  rig.app->injectKey('I', true);
-  rig.run(5);
-  EXPECT_EQ(earlier, 2);
+  rig.run(4);
+  EXPECT_EQ(earlier, 1);
   ASSERT_FALSE(rig.got.empty());
-  EXPECT_FLOAT_EQ(rig.got.back().x, 0.6f);
-  EXPECT_FLOAT_EQ(rig.got.back().y, 0.6f);
+  EXPECT_GT(rig.got.back().x, 0);
+  EXPECT_LT(rig.got.back().x, 0.5f);  // still on its way over
+  rig.run(30);
+  // Lying on its side: x past 0.9 (what a level asks of a device on its side), and held.
+  EXPECT_FLOAT_EQ(rig.got.back().x, 1);
+  EXPECT_NEAR(rig.got.back().z, 0, 1e-6);
+  for (size_t i = 1; i < rig.got.size(); ++i) EXPECT_LE(rig.got[i - 1].x, rig.got[i].x);
+
+  // Over to the other side through upright: no reading pair looks like a shake.
   rig.app->injectKey('L', false);
-  rig.run(3);
-  EXPECT_FLOAT_EQ(rig.got.back().x, 0);
-  EXPECT_FLOAT_EQ(rig.got.back().y, 0.6f);
+  rig.app->injectKey('J', true);
+  rig.run(60);
+  EXPECT_FLOAT_EQ(rig.got.back().x, -1);
+  EXPECT_EQ(classify(rig.got).sideways, 0);
+
+  // Two keys tilt along the diagonal, never past 1 g in all.
+  rig.app->injectKey('I', true);
+  rig.run(40);
+  const AccelReading d = rig.got.back();
+  EXPECT_NEAR(d.x, -std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(d.y, std::sqrt(0.5f), 1e-5);
+  EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1, 1e-5);
+
+  // Letting go of both returns to rest, and then nothing more is sent.
+  rig.app->injectKey('J', false);
   rig.app->injectKey('I', false);
-  rig.run(3);
+  rig.run(40);
   EXPECT_FLOAT_EQ(rig.got.back().z, -1);
   EXPECT_FALSE(rig.sim->holding());
+  size_t n = rig.got.size();
+  rig.run(10);
+  EXPECT_EQ(rig.got.size(), n);
 }
 
 TEST(AccelerometerSimulator, KeysAreLeftAloneWhileTypingInABox) {

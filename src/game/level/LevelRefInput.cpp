@@ -1,8 +1,9 @@
-// LevelRef: accelerometer shakes and on-screen direction keys.
+// LevelRef: accelerometer shakes, what stands in for them, and on-screen direction keys.
 #include <cmath>
 
 #include "game/Game.h"
 #include "game/LevelRef.h"
+#include "game/utils/GameMotionPad.h"
 #include "game/utils/GameVirtualKey.h"
 #include "log.h"
 
@@ -61,6 +62,9 @@ void LevelRef::setOnShaking(ShakingFn fn) {
     auto self = weak.lock();
     if (self && !self->_removed) self->onAccReading(r.x, r.y, r.z);
   });
+  // What stands in for shaking and tilting goes above the level, like the direction keys.
+  if (Sprite* p = parent())
+    if ((_motionPad = GameMotionPad::makeForLevel())) p->addChildAt(_motionPad, p->childIndex(this) + 1);
 }
 
 void LevelRef::endAccelerometer() {
@@ -68,6 +72,8 @@ void LevelRef::endAccelerometer() {
   _acc = 0;
   _accFrom = nullptr;
   _shaking = nullptr;
+  if (_motionPad && _motionPad->parent()) _motionPad->removeFromParent(true);
+  _motionPad.reset();
 }
 
 void LevelRef::onAccReading(double x, double y, double z) {

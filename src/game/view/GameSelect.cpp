@@ -10,6 +10,8 @@
 #include "engine/display/image.h"
 #include "engine/display/stage.h"
 #include "engine/display/text_field.h"
+#include "engine/input/text_input.h"
+#include "engine/platform/keys.h"
 #include "game/Game.h"
 #include "game/GameStart.h"
 #include "game/store/GameExchangeLayer.h"
@@ -126,6 +128,7 @@ void GameSelect::onInit() {
 
   addEventListener(events::kTouch, [this](Event& e) { onTouch(e); });
   addEventListener(events::kEnterFrame, [this](Event&) { onFrame(); });
+  listenToDesk();
 
   setNamedVisible(_main.get(), "shequ", false);
   if (TovuSDKConfig::getOnlineString("isShowLink", std::string("true")) == "false" || TovuSDKConfig::getReview())
@@ -133,6 +136,58 @@ void GameSelect::onInit() {
   if (gsBtn && Game::readBoolean("isBuyPackageGs")) gsBtn->setVisible(false);
 
   Game::playBGSound(std::string("Game"));
+}
+
+void GameSelect::listenToDesk() {
+  Stage* st = stage();
+  if (!st) return;
+  // The stage outlives the screen: a screen gone without its removal hears nothing.
+  std::weak_ptr<DisplayObject> weak = weak_from_this();
+  auto live = [weak]() -> GameSelect* {
+    auto self = weak.lock();
+    return self && !self->disposed() ? static_cast<GameSelect*>(self.get()) : nullptr;
+  };
+  _wheelListener = st->addEventListener(events::kWheel, [live](Event& e) {
+    if (GameSelect* s = live()) s->onWheel(e.wheelX, e.wheelY);
+  });
+  _keyListener = st->addEventListener(events::kKeyDown, [live](Event& e) {
+    GameSelect* s = live();
+    if (!s || (e.keyCode != keys::kLeft && e.keyCode != keys::kRight) || !s->frontmost()) return;
+    s->updateIndex(s->currentPage() + (e.keyCode == keys::kRight ? 1 : -1));
+  });
+}
+
+void GameSelect::onRemove() {
+  if (Stage* st = Game::stage()) {
+    if (_wheelListener) st->removeEventListener(events::kWheel, _wheelListener);
+    if (_keyListener) st->removeEventListener(events::kKeyDown, _keyListener);
+  }
+  _wheelListener = _keyListener = 0;
+  ToolsRef::onRemove();
+}
+
+void GameSelect::onWheel(float dx, float dy) {
+  if (!frontmost()) return;
+  // Down or to the right is the next page; a trackpad's small steps add up to whole ones.
+  _wheel += dx - dy;
+  while (_wheel >= 1) {
+    _wheel -= 1;
+    updateIndex(currentPage() + 1);
+  }
+  while (_wheel <= -1) {
+    _wheel += 1;
+    updateIndex(currentPage() - 1);
+  }
+}
+
+// Nothing is laid over the screen and no box takes the keys.
+bool GameSelect::frontmost() const {
+  if (TextInput::focused() || !_levelSprite) return false;
+  const Sprite* p = parent();
+  if (!p) return false;
+  for (int i = p->childIndex(this) + 1; i < p->numChildren(); ++i)
+    if (dynamic_cast<const PanelOverlay*>(p->childAt(i))) return false;
+  return true;
 }
 
 void GameSelect::buildStrip() {

@@ -1,7 +1,8 @@
 // The level select screen: a horizontal strip of pages, four level cells to a page, swiped or
-// stepped with two arrows, with page dots below; after the levels, while the services allow
-// it, the recommendation wall (nine app icons to a page). Also the buttons back home, to the
-// expert package and to the redemption code overlay.
+// stepped with two arrows (or the mouse wheel and the arrow keys), with page dots below;
+// after the levels, while the services allow it, the recommendation wall (nine app icons to
+// a page). Also the buttons back home, to the expert package and to the redemption code
+// overlay.
 //   Game::startClass(screenClass("game.view.GameSelect", false));
 // Page p is held as _levelIndex = -p; the strip's x is the scroll position (page p at -p * W).
 #pragma once
@@ -20,6 +21,7 @@ class GameSelect : public ToolsRef {
 
  public:
   void onInit() override;
+  void onRemove() override;
 
   // Selects `page` (clamped), or the page nearest to the strip's position when none is given.
   void updateIndex(std::optional<int> page = std::nullopt);
@@ -53,6 +55,12 @@ class GameSelect : public ToolsRef {
   void onButton(engine::Event& e);
   void openEntry(size_t index);
   bool isLevelCell(engine::DisplayObject* node) const;
+  // The mouse wheel and the arrow keys step pages as the arrow buttons do.
+  void listenToDesk();
+  void onWheel(float dx, float dy);
+  bool frontmost() const;
+  int _wheelListener = 0, _keyListener = 0;
+  float _wheel = 0;  // wheel steps not yet turned into a page
 
   std::shared_ptr<engine::Sprite> _main;  // "spr_level"
   std::shared_ptr<engine::DisplayObject> _left, _right;

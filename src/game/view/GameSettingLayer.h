@@ -1,5 +1,7 @@
-// The settings overlay of the home screen: about, rating, feedback and the sound switch.
-// It pauses nothing and leaves the clock alone.
+// The settings overlay of the home screen: about, rating, feedback, the sound switch and the
+// motion switch ("motion_open" shows while shaking and tilting are on; off, levels that listen
+// to the accelerometer show a shake button and a tilt pad instead). It pauses nothing and
+// leaves the clock alone.
 //   Game::pushClass(&GameSettingLayer::classInfo());
 #pragma once
 #include "game/view/PanelOverlay.h"
@@ -12,4 +14,5 @@ class GameSettingLayer : public PanelOverlay {
 
  private:
   void onButton(engine::Event& e);
+  static void showMotionSwitch(engine::DisplayObject* panel);
 };
