@@ -1,10 +1,7 @@
 #include "TovuGame.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/audio/mixer.h"
@@ -15,6 +12,7 @@
 #include "game/Game.h"
 #include "game/level/Include.h"
 #include "game/utils/TovuSDKConfig.h"
+#include "Startup.h"
 #include "log.h"
 #include "sdk/TovuSDK.h"
 #include "sdk/WebPage.h"
@@ -52,20 +50,9 @@ PixelImage makeSplashPicture() {
   return img;
 }
 
-std::string executableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  return std::filesystem::path(buf).parent_path().string();
-}
-
 }  // namespace
 
-std::string TovuGame::defaultAssetFolder() {
-  if (const char* env = std::getenv("TOVU_ASSETS"); env && *env) return env;
-  return executableFolder() + "/assets";
-}
+std::string TovuGame::defaultAssetFolder() { return startup::chooseAssetFolder("").path; }
 
 TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(options)) {
   // Stage set-up.
@@ -78,7 +65,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   assets_->setLockstep(options_.lockstepLoading);
   sdk::setPackagedAssetFolder(options_.assetFolder);
   Game::assets = assets_.get();
-  Game::openStore(options_.storeFolder);
+  Game::openStore(startup::storeFolderFor(options_.storeFolder, options_.services));
   Mixer::instance().start(options_.audio);
   auto extension = TovuSDK::makeExtension(options_.services);
   if (extension && options_.onServices) options_.onServices(*extension);
@@ -88,7 +75,8 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   // Fonts: the one shipped with the assets serves every font name the game uses.
   auto& fonts = FontLibrary::instance();
   std::string font = options_.assetFolder + "/fonts/tovu.ttf";
-  if (std::filesystem::exists(font) && fonts.loadFont(font)) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(font, ec) && fonts.loadFont(font)) {
     fonts.alias("Verdana", font);
     fonts.alias("Helvetica", font);
   } else {

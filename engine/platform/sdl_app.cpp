@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
+#include "engine/platform/display_check.h"
 #include "engine/platform/keys.h"
 
 namespace engine {
@@ -52,6 +53,11 @@ class SdlApp : public App {
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       logLine("SDL video could not start: ", SDL_GetError());
+      return false;
+    }
+    if (std::string why = headless ? std::string() : invisibleDriverProblem(SDL_GetCurrentVideoDriver());
+        !why.empty()) {
+      logLine(why);
       return false;
     }
     if (!headless && SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) openAccelerometer();
