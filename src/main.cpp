@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
   if (window)
     if (std::string why = engine::windowDisplayProblem(); !why.empty())
       return stop(kCannotStart, why + "; use --headless or --script to run without a window");
+  if (window) l.game.splashMinSeconds = 1;  // long enough to be seen, however fast the boot
   std::unique_ptr<engine::StoreLock> lock;
   if (!l.demoScene) {
     startup::AssetFolder assets = startup::chooseAssetFolder(l.game.assetFolder);

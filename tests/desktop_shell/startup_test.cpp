@@ -1,0 +1,111 @@
+// Start-up through the real program: bad options and every reason the game cannot start end
+// at once, with one line on stderr and a non-zero exit, before any window or store is made.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "run_tovu.h"
+
+namespace {
+
+using shell_test::EnvChanges;
+using shell_test::Folder;
+using shell_test::runTovu;
+
+TEST(Options, VersionAndHelpSucceed) {
+  auto v = runTovu({"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out, std::string("tovu ") + TOVU_VERSION_TEXT + "\n");
+  auto h = runTovu({"--help"});
+  EXPECT_EQ(h.code, 0);
+  EXPECT_NE(h.out.find("--version"), std::string::npos);
+}
+
+TEST(Options, BadValuesAreRefusedWithAHint) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--size", "abc"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "0x720"}, "--size takes"},
+      {{"--size", "1280x"}, "--size takes"},
+      {{"--size", "1280x720x3"}, "--size takes"},
+      {{"--size", "-5x10"}, "--size takes"},
+      {{"--size", "99999x720"}, "--size takes"},
+      {{"--frames", "ten"}, "--frames takes"},
+      {{"--frames", "5s"}, "--frames takes"},
+      {{"--services", "real"}, "--services takes none or sim"},
+      {{"--size"}, "--size needs a value"},
+      {{"--assets", ""}, "--assets needs a value"},
+      {{"--bogus"}, "unknown option --bogus"},
+  };
+  for (const auto& c : cases) {
+    // Were the value taken, the game would run: headless, so no window is wanted.
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = runTovu(args, {}, 30);
+    std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.code, 2) << shown;
+    auto lines = r.errLines();
+    ASSERT_EQ(lines.size(), 2u) << shown << ":\n" << r.err;
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << shown << ": " << lines[0];
+    EXPECT_NE(lines[1].find("tovu --help"), std::string::npos) << shown;
+  }
+}
+
+// Each of these must stop the program at once: one line naming the problem, exit 1.
+struct Stop {
+  std::string name;
+  std::vector<std::string> args;
+  EnvChanges env;
+  std::string says;
+};
+
+void expectStops(const Stop& s) {
+  auto r = runTovu(s.args, s.env, 30);
+  EXPECT_FALSE(r.timedOut) << s.name << ": still running";
+  EXPECT_EQ(r.code, 1) << s.name << ":\n" << r.err;
+  auto lines = r.errLines();
+  ASSERT_EQ(lines.size(), 1u) << s.name << ":\n" << r.err;
+  EXPECT_NE(lines[0].find(s.says), std::string::npos) << s.name << ": " << lines[0];
+  EXPECT_EQ(lines[0].rfind("tovu: ", 0), 0u) << s.name;
+}
+
+TEST(StartupFailure, NoDisplayStopsInsteadOfRunningUnseen) {
+  Folder store;
+  expectStops({"no display", {"--store", store.path()},
+               {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+               "no display"});
+}
+
+TEST(StartupFailure, UnusableAssetFoldersStopWithOneLine) {
+  Folder tmp, store;
+  std::string longName = tmp.path() + "/" + std::string(300, 'a');
+  std::filesystem::create_symlink(tmp / "loopB", tmp / "loopA");
+  std::filesystem::create_symlink(tmp / "loopA", tmp / "loopB");
+  std::filesystem::create_directory(tmp / "empty");
+  std::ofstream(tmp / "file") << "x";
+  std::vector<Stop> stops = {
+      {"missing folder", {"--assets", "/nonexistent"}, {}, "/nonexistent does not exist"},
+      {"name part over 255 bytes", {"--assets", longName}, {}, "File name too long"},
+      {"symbolic link loop", {"--assets", tmp / "loopA"}, {}, "symbolic links"},
+      {"loop through $TOVU_ASSETS", {}, {{"TOVU_ASSETS", tmp / "loopB"}}, "(from $TOVU_ASSETS)"},
+      {"not a folder", {"--assets", tmp / "file"}, {}, "is not a folder"},
+      {"not the game's folder", {"--assets", tmp / "empty"}, {}, "holds no level.xml"},
+  };
+  if (geteuid() != 0) {  // root searches every folder, so this one only tells as a user
+    std::filesystem::create_directory(tmp / "locked");
+    ::chmod((tmp / "locked").c_str(), 0600);
+    stops.push_back({"folder the user may not search", {}, {{"TOVU_ASSETS", tmp / "locked"}}, "Permission denied"});
+  }
+  for (auto s : stops) {
+    s.args.insert(s.args.end(), {"--headless", "--frames", "5", "--store", store.path()});
+    expectStops(s);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(store.path())) << "a failed start wrote saved state";
+}
+
+}  // namespace
