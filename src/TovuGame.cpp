@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "Startup.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/log.h"
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 #include "engine/input/text_input.h"
@@ -103,6 +107,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
 
   app.stage().setClearColor(0xFFFFFFFF);
   Game::init(&app.stage());
+  if (app.mode() == App::Mode::Window) showWindowIcon();
   buildSplash();
   app.onActivation = [this](bool active) {
     if (active) onActivate();
@@ -166,6 +171,20 @@ void TovuGame::buildSplash() {
   splashUntilTick_ = app_.ticks() + static_cast<uint64_t>(std::lround(options_.splashMinSeconds * 60));
   splashDue_ = false;
   layoutOverlays();
+}
+
+void TovuGame::showWindowIcon() {
+  std::string path = options_.assetFolder + "/desktop/tovu.png";
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PixelImage icon;
+  std::string why = in ? "" : "cannot be read";
+  if (why.empty() && !decodePng(bytes.data(), bytes.size(), &icon, &why)) icon = {};
+  if (icon.empty()) {
+    engine::logLine("window icon ", path, ": ", why.empty() ? "no picture" : why, "; the desktop shows its own");
+    return;
+  }
+  app_.setWindowIcon(icon);
 }
 
 void TovuGame::layoutOverlays() {

@@ -49,6 +49,7 @@ class TovuGame {
  private:
   void buildSplash();
   void showSimulationLabel();
+  void showWindowIcon();
   void layoutOverlays();  // splash and simulation label follow the stage size
   static void takeSplashDown();
   engine::App& app_;

@@ -3,9 +3,11 @@
 // activation, and the fixed-step loop.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
@@ -117,6 +119,20 @@ class SdlApp : public App {
   void setTextInputActive(bool on) override {
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
+  }
+
+  void setWindowIcon(const PixelImage& picture) override {
+    if (!window_ || picture.empty() || options_.mode != Mode::Window) return;
+    std::vector<uint8_t> straight = picture.rgba;
+    if (picture.premultiplied)
+      for (size_t i = 0; i + 3 < straight.size(); i += 4)
+        if (uint8_t a = straight[i + 3]; a != 0 && a != 255)
+          for (int c = 0; c < 3; ++c) straight[i + c] = static_cast<uint8_t>(std::min(255, straight[i + c] * 255 / a));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), picture.width, picture.height, 32,
+                                                        picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);  // SDL keeps its own copy
+    SDL_FreeSurface(s);
   }
 
   void run() override {
