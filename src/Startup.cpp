@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/env.h"
 #include "engine/storage/key_value_store.h"
 
 namespace fs = std::filesystem;
@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 namespace startup {
 
 namespace {
-
-const char* envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
 
 bool isFolder(const std::string& path) {
   std::error_code ec;
@@ -43,7 +38,7 @@ std::string executableFolder() {
 
 AssetFolder chooseAssetFolder(const std::string& fromOption) {
   if (!fromOption.empty()) return {fromOption, "--assets"};
-  if (const char* env = envText("TOVU_ASSETS")) return {env, "$TOVU_ASSETS"};
+  if (const char* env = engine::envText("TOVU_ASSETS")) return {env, "$TOVU_ASSETS"};
   std::string exe = executableFolder();
   std::string beside = exe + "/assets";
   if (isFolder(beside)) return {beside, "next to the program"};

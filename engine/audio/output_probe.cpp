@@ -3,17 +3,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "engine/core/env.h"
 
 namespace engine {
 
 namespace {
-
-const char* envText(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
 
 bool isSocket(const std::string& path) {
   struct stat st;
