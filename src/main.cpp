@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
     return script::runPlayScript(host, l.play);
   }
   auto app = engine::App::create(l.app);
-  if (!app) return stop(kCannotStart, "no window could be opened; use --headless or --script to run without one");
+  if (!app)
+    return stop(kCannotStart, "no window could be opened (" + engine::windowProblem() +
+                                  "); use --headless or --script to run without one");
   std::unique_ptr<TovuGame> tovu;
   if (l.demoScene) demo::build(*app);
   else tovu = std::make_unique<TovuGame>(*app, l.game);

@@ -9,8 +9,14 @@ namespace engine {
 // driver explicitly; otherwise one line saying why no window can be shown.
 std::string windowDisplayProblem();
 
-// After SDL's video start in window mode: the reason when SDL settled on a driver that
-// shows nothing (offscreen, dummy) without being asked to; empty otherwise.
-std::string invisibleDriverProblem(const char* driver);
+// SDL's video drivers for a window: only those the environment names a display for
+// ("wayland,x11" or "x11"), so SDL never settles on an invisible driver and never probes
+// an absent one noisily. Null when SDL_VIDEODRIVER chooses.
+const char* windowVideoDrivers();
+
+// Why the last window could not be opened ("" when none failed), for the one message the
+// program shows about it.
+std::string windowProblem();
+void noteWindowProblem(std::string why);
 
 }  // namespace engine

@@ -53,15 +53,16 @@ class SdlApp : public App {
   bool start() {
     bool headless = options_.mode == Mode::Headless;
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      logLine("SDL video could not start: ", SDL_GetError());
+    if (!headless)
+      if (const char* drivers = windowVideoDrivers()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    // A window's failure is told once, by whoever asked for the window (windowProblem()).
+    auto fail = [headless](const char* what) {
+      std::string why = std::string(what) + ": " + SDL_GetError();
+      if (headless) logLine(why);
+      else noteWindowProblem(why);
       return false;
-    }
-    if (std::string why = headless ? std::string() : invisibleDriverProblem(SDL_GetCurrentVideoDriver());
-        !why.empty()) {
-      logLine(why);
-      return false;
-    }
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
     if (!headless && SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) openAccelerometer();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -83,15 +84,9 @@ class SdlApp : public App {
       window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  options_.width, options_.height, flags);
     }
-    if (!window_) {
-      logLine("window could not be created: ", SDL_GetError());
-      return false;
-    }
+    if (!window_) return fail("window could not be created");
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-      logLine("GL context could not be created: ", SDL_GetError());
-      return false;
-    }
+    if (!context_) return fail("GL context could not be created");
     SDL_GL_MakeCurrent(window_, context_);
     if (!headless) SDL_GL_SetSwapInterval(1);
     if (!headless) {

@@ -76,9 +76,16 @@ void expectStops(const Stop& s) {
 
 TEST(StartupFailure, NoDisplayStopsInsteadOfRunningUnseen) {
   Folder store;
-  expectStops({"no display", {"--store", store.path()},
-               {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
-               "no display"});
+  const Stop stops[] = {
+      {"no display named", {"--store", store.path()},
+       {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+       "no display"},
+      {"display that is not there", {"--store", store.path()},
+       {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+       "no window could be opened"},
+  };
+  for (const auto& s : stops) expectStops(s);
+  EXPECT_TRUE(std::filesystem::is_empty(store.path())) << "a failed start wrote saved state";
 }
 
 TEST(StartupFailure, UnusableAssetFoldersStopWithOneLine) {
