@@ -64,6 +64,15 @@ struct Stop {
   std::string says;
 };
 
+// What a run left in a store folder, besides the lock file it may have taken.
+std::vector<std::string> savedState(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().filename() != "store.lock") names.push_back(e.path().filename());
+  return names;
+}
+
 void expectStops(const Stop& s) {
   auto r = runTovu(s.args, s.env, 30);
   EXPECT_FALSE(r.timedOut) << s.name << ": still running";
@@ -85,7 +94,7 @@ TEST(StartupFailure, NoDisplayStopsInsteadOfRunningUnseen) {
        "no window could be opened"},
   };
   for (const auto& s : stops) expectStops(s);
-  EXPECT_TRUE(std::filesystem::is_empty(store.path())) << "a failed start wrote saved state";
+  EXPECT_TRUE(savedState(store.path()).empty()) << "a failed start wrote saved state";
 }
 
 TEST(StartupFailure, UnusableAssetFoldersStopWithOneLine) {
@@ -112,7 +121,7 @@ TEST(StartupFailure, UnusableAssetFoldersStopWithOneLine) {
     s.args.insert(s.args.end(), {"--headless", "--frames", "5", "--store", store.path()});
     expectStops(s);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(store.path())) << "a failed start wrote saved state";
+  EXPECT_TRUE(savedState(store.path()).empty()) << "a failed start wrote saved state";
 }
 
 }  // namespace
