@@ -176,10 +176,11 @@ int main(int argc, char** argv) {
   bool window = !scriptRun && l.app.mode == engine::App::Mode::Window;
 
   // Everything that would stop the game is checked before a window opens.
-  if (window)
+  if (window) {
     if (std::string why = engine::windowDisplayProblem(); !why.empty())
       return stop(kCannotStart, why + "; use --headless or --script to run without a window");
-  if (window) l.game.splashMinSeconds = 1;  // long enough to be seen, however fast the boot
+    l.game.splashMinSeconds = 1;  // long enough to be seen, however fast the boot
+  }
   std::unique_ptr<engine::StoreLock> lock;
   if (!l.demoScene) {
     startup::AssetFolder assets = startup::chooseAssetFolder(l.game.assetFolder);
@@ -187,9 +188,11 @@ int main(int argc, char** argv) {
       return stop(kCannotStart, why + " (from " + assets.source + ")");
     l.game.assetFolder = assets.path;
     // A script with no --store plays on a fresh temporary folder of its own: nothing to share.
+    // Scripts always play with scripted services, on the folder they were given.
     if (!scriptRun || !l.game.storeFolder.empty()) {
       std::string why;
-      lock = engine::StoreLock::acquire(startup::storeFolderFor(l.game.storeFolder, l.game.services), &why);
+      std::string folder = scriptRun ? l.game.storeFolder : startup::storeFolderFor(l.game.storeFolder, l.game.services);
+      lock = engine::StoreLock::acquire(folder, &why);
       if (!lock) return stop(kCannotStart, why + "; quitting so that neither copy overwrites the other's progress");
     }
   }
