@@ -18,7 +18,10 @@ std::string windowDisplayProblem() {
 
 const char* windowVideoDrivers() {
   if (envText("SDL_VIDEODRIVER")) return nullptr;
-  return envText("WAYLAND_DISPLAY") ? "wayland,x11" : "x11";
+  bool x11 = envText("DISPLAY"), wayland = envText("WAYLAND_DISPLAY");
+  // SDL's own order, x11 before wayland, where both are there.
+  if (x11 && wayland) return "x11,wayland";
+  return wayland ? "wayland" : "x11";
 }
 
 std::string windowProblem() { return lastProblem(); }

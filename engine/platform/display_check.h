@@ -10,7 +10,7 @@ namespace engine {
 std::string windowDisplayProblem();
 
 // SDL's video drivers for a window: only those the environment names a display for
-// ("wayland,x11" or "x11"), so SDL never settles on an invisible driver and never probes
+// ("x11", "wayland" or both), so SDL never settles on an invisible driver and never probes
 // an absent one noisily. Null when SDL_VIDEODRIVER chooses.
 const char* windowVideoDrivers();
 
