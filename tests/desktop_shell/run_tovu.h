@@ -78,6 +78,9 @@ class Process {
       size_t eq = kv.find('=');
       if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    // Under the sanitizers: real leaks still fail, but no list of suppressed ones is printed
+    // into the output the tests read.
+    vars.emplace("LSAN_OPTIONS", "print_suppressions=0");
     for (const auto& [k, v] : env) {
       if (v) vars[k] = *v;
       else vars.erase(k);
