@@ -8,18 +8,18 @@
 namespace {
 
 TEST(Window, HasTheGameIconAndQuitsCleanlyWithItsProgressSaved) {
-  if (!*TOVU_XVFB_RUN) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!*TOVU_XVFB_RUN || !*TOVU_XPROP) GTEST_SKIP() << "xvfb-run or xprop is not installed";
   shell_test::Folder store;
   std::string saveFile = store / "com.quillmere.tovu13.0.kv";
   // Waits for the window's icon and for the first save, then asks the game to quit.
   std::string session =
       "\"$0\" --store \"$1\" & pid=$!\n"
-      "for i in $(seq 300); do xprop -name Tovu _NET_WM_ICON 2>/dev/null | head -c 60 > icon.txt;"
+      "for i in $(seq 300); do \"$3\" -name Tovu _NET_WM_ICON 2>/dev/null | head -c 60 > icon.txt;"
       "  [ -s icon.txt ] && [ -e \"$2\" ] && break; sleep 0.1; done\n"
       "cat icon.txt; echo\n"
       "kill -TERM $pid; wait $pid; echo \"exit=$?\"\n";
   shell_test::Folder work;
-  auto r = shell_test::Process({TOVU_XVFB_RUN, "-a", "sh", "-c", session, TOVU_EXE, store.path(), saveFile},
+  auto r = shell_test::Process({TOVU_XVFB_RUN, "-a", "sh", "-c", session, TOVU_EXE, store.path(), saveFile, TOVU_XPROP},
                                {{"SDL_VIDEODRIVER", std::nullopt}}, work.path())
                .wait(120);
   ASSERT_FALSE(r.timedOut) << r.err;
