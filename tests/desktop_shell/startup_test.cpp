@@ -62,6 +62,7 @@ struct Stop {
   std::vector<std::string> args;
   EnvChanges env;
   std::string says;
+  bool asUser = false;  // when the test runs as root, run the game as "nobody" (who has no bypass)
 };
 
 // What a run left in a store folder, besides the lock file it may have taken.
@@ -73,8 +74,20 @@ std::vector<std::string> savedState(const std::string& folder) {
   return names;
 }
 
+std::vector<std::string> command(const Stop& s) {
+  auto c = shell_test::tovuCommand(s.args);
+  if (s.asUser && geteuid() == 0) c.insert(c.begin(), {TOVU_SETPRIV, "--reuid=65534", "--regid=65534", "--clear-groups"});
+  return c;
+}
+
+// Whether the game can be run as a plain user here (as root: the build folder may be closed to others).
+bool runsAsUser() {
+  if (geteuid() != 0) return true;
+  return *TOVU_SETPRIV && shell_test::Process(command({"", {"--version"}, {}, "", true})).wait(30).code == 0;
+}
+
 void expectStops(const Stop& s) {
-  auto r = runTovu(s.args, s.env, 30);
+  auto r = shell_test::Process(command(s), s.env).wait(30);
   EXPECT_FALSE(r.timedOut) << s.name << ": still running";
   EXPECT_EQ(r.code, 1) << s.name << ":\n" << r.err;
   auto lines = r.errLines();
@@ -112,10 +125,12 @@ TEST(StartupFailure, UnusableAssetFoldersStopWithOneLine) {
       {"not a folder", {"--assets", tmp / "file"}, {}, "is not a folder"},
       {"not the game's folder", {"--assets", tmp / "empty"}, {}, "holds no level.xml"},
   };
-  if (geteuid() != 0) {  // root searches every folder, so this one only tells as a user
+  if (runsAsUser()) {  // root searches every folder: these tell only as a plain user
+    ::chmod(tmp.path().c_str(), 0755);
     std::filesystem::create_directory(tmp / "locked");
     ::chmod((tmp / "locked").c_str(), 0600);
-    stops.push_back({"folder the user may not search", {}, {{"TOVU_ASSETS", tmp / "locked"}}, "Permission denied"});
+    stops.push_back({"folder the user may not search", {"--assets", tmp / "locked"}, {}, "Permission denied", true});
+    stops.push_back({"the same through $TOVU_ASSETS", {}, {{"TOVU_ASSETS", tmp / "locked"}}, "Permission denied", true});
   }
   for (auto s : stops) {
     s.args.insert(s.args.end(), {"--headless", "--frames", "5", "--store", store.path()});
