@@ -1,6 +1,5 @@
 #include "TovuGame.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -176,10 +175,13 @@ void TovuGame::buildSplash() {
 void TovuGame::showWindowIcon() {
   std::string path = options_.assetFolder + "/desktop/tovu.png";
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   PixelImage icon;
-  std::string why = in ? "" : "cannot be read";
-  if (why.empty() && !decodePng(bytes.data(), bytes.size(), &icon, &why)) icon = {};
+  std::string why = "cannot be read";
+  if (in.is_open()) {
+    why.clear();
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!decodePng(bytes.data(), bytes.size(), &icon, &why)) icon = {};
+  }
   if (icon.empty()) {
     engine::logLine("window icon ", path, ": ", why.empty() ? "no picture" : why, "; the desktop shows its own");
     return;
