@@ -9,5 +9,7 @@ find_package(PNG REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
+if(TOVU_TESTS)
+  find_package(GTest QUIET)  # a test package (scripts/setup --test); the game builds without it
+endif()
 find_package(benchmark QUIET)

@@ -1,13 +1,15 @@
 #include "TovuGame.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "Startup.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/log.h"
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
 #include "engine/input/text_input.h"
@@ -28,8 +30,21 @@ using namespace engine;
 Stage* TovuGame::selftStage = nullptr;
 App* TovuGame::context = nullptr;
 std::shared_ptr<Sprite> TovuGame::splash_;
+uint64_t TovuGame::splashUntilTick_ = 0;
+bool TovuGame::splashDue_ = false;
 
 namespace {
+
+constexpr float kSimLabelWidth = 300, kSimLabelHeight = 20;
+
+// Scales and centres `picture` so that it covers the whole stage at any aspect ratio (the
+// edges that stick out are cut), leaving no margin of the stage colour.
+void coverStage(DisplayObject& picture, float naturalWidth, float naturalHeight, float w, float h) {
+  float s = std::max(h / naturalHeight, w / naturalWidth);
+  picture.setScale(s);
+  picture.setX(-(naturalWidth * s - w) / 2);
+  picture.setY(-(naturalHeight * s - h) / 2);
+}
 
 // The splash picture is drawn by the program itself: a warm sky over green hills.
 PixelImage makeSplashPicture() {
@@ -56,20 +71,9 @@ PixelImage makeSplashPicture() {
   return img;
 }
 
-std::string executableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  return std::filesystem::path(buf).parent_path().string();
-}
-
 }  // namespace
 
-std::string TovuGame::defaultAssetFolder() {
-  if (const char* env = std::getenv("TOVU_ASSETS"); env && *env) return env;
-  return executableFolder() + "/assets";
-}
+std::string TovuGame::defaultAssetFolder() { return startup::chooseAssetFolder("").path; }
 
 TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(options)) {
   // Stage set-up.
@@ -82,7 +86,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   assets_->setLockstep(options_.lockstepLoading);
   sdk::setPackagedAssetFolder(options_.assetFolder);
   Game::assets = assets_.get();
-  Game::openStore(options_.storeFolder);
+  Game::openStore(startup::storeFolderFor(options_.storeFolder, options_.services));
   Mixer::instance().start(options_.audio);
   auto extension = TovuSDK::makeExtension(options_.services);
   if (extension && options_.onServices) options_.onServices(*extension);
@@ -92,7 +96,8 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   // Fonts: the one shipped with the assets serves every font name the game uses.
   auto& fonts = FontLibrary::instance();
   std::string font = options_.assetFolder + "/fonts/tovu.ttf";
-  if (std::filesystem::exists(font) && fonts.loadFont(font)) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(font, ec) && fonts.loadFont(font)) {
     fonts.alias("Verdana", font);
     fonts.alias("Helvetica", font);
   } else {
@@ -105,6 +110,7 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
 
   app.stage().setClearColor(0xFFFFFFFF);
   Game::init(&app.stage());
+  if (app.mode() == App::Mode::Window) showWindowIcon();
   buildSplash();
   app.onActivation = [this](bool active) {
     if (active) onActivate();
@@ -134,9 +140,11 @@ TovuGame::TovuGame(App& app, Options options) : app_(app), options_(std::move(op
   root_ = std::make_shared<GameMain>();
   app.stage().addChildAt(root_, 0);
   if (TovuSDK::isSimulation()) showSimulationLabel();
+  resizeListener_ = app.stage().addEventListener(events::kResize, [this](Event&) { layoutOverlays(); });
 }
 
 TovuGame::~TovuGame() {
+  app_.stage().removeEventListener(events::kResize, resizeListener_);
   TextInput::setPlatformTextInputHook(nullptr);
   app_.onActivation = nullptr;
   app_.onServicesTurn = nullptr;
@@ -156,6 +164,7 @@ TovuGame::~TovuGame() {
   root_.reset();
   if (splash_) splash_->removeFromParent(true);
   splash_.reset();
+  splashDue_ = false;
   if (simLabel_) simLabel_->removeFromParent(true);
   simLabel_.reset();
   app_.juggler().purge();
@@ -169,48 +178,84 @@ TovuGame::~TovuGame() {
 
 void TovuGame::buildSplash() {
   splash_ = std::make_shared<Sprite>();
-  auto img = std::make_shared<Image>(TextureRegion::whole(Texture::fromImage(makeSplashPicture())));
-  splash_->addChild(img);
-  // Fills the screen height, centred; cut at the sides or with white margins.
-  float h = Game::stageHeight(), w = Game::stageWidth();
-  float s = h / img->height();
-  img->setScale(s);
-  img->setX(-(img->width() - w) / 2);
+  splash_->addChild(std::make_shared<Image>(TextureRegion::whole(Texture::fromImage(makeSplashPicture()))));
   TextFormat f;
   f.size = 72;
   f.bold = true;
   f.color = 0x5A3A22;
-  auto title = std::make_shared<TextField>(w, 140, "兔兔闯神话", f);
-  title->setY(h * 0.3f);
-  splash_->addChild(title);
+  splash_->addChild(std::make_shared<TextField>(Game::stageWidth(), 140, "兔兔闯神话", f));
   app_.stage().addChild(splash_);
+  splashUntilTick_ = app_.ticks() + static_cast<uint64_t>(std::lround(options_.splashMinSeconds * 60));
+  splashDue_ = false;
+  layoutOverlays();
+}
+
+void TovuGame::showWindowIcon() {
+  std::string path = options_.assetFolder + "/desktop/tovu.png";
+  std::ifstream in(path, std::ios::binary);
+  PixelImage icon;
+  std::string why = "cannot be read";
+  if (in.is_open()) {
+    why.clear();
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!decodePng(bytes.data(), bytes.size(), &icon, &why)) icon = {};
+  }
+  if (icon.empty()) {
+    engine::logLine("window icon ", path, ": ", why.empty() ? "no picture" : why, "; the desktop shows its own");
+    return;
+  }
+  app_.setWindowIcon(icon);
+}
+
+void TovuGame::layoutOverlays() {
+  float h = Game::stageHeight(), w = Game::stageWidth();
+  if (splash_ && splash_->numChildren() >= 2) {
+    auto* picture = static_cast<Image*>(splash_->childAt(0));
+    coverStage(*picture, picture->region().width(), picture->region().height(), w, h);
+    auto* title = static_cast<TextField*>(splash_->childAt(1));
+    title->setBoxSize(w, title->boxHeight());
+    title->setY(h * 0.3f);
+  }
+  // A thin strip at the bottom centre, where no screen puts a button.
+  if (simLabel_) simLabel_->setPosition(std::floor((w - kSimLabelWidth) / 2), h - kSimLabelHeight);
 }
 
 void TovuGame::showSimulationLabel() {
   // A development aid must never pass for the real services.
   TextFormat f;
-  f.size = 18;
+  f.size = 13;
   f.color = 0xFFFFFF;
   f.bold = true;
   f.wordWrap = false;
   auto label = std::make_shared<Sprite>();
-  auto back = std::make_shared<Quad>(420, 30, 0xB03030);
-  back->setAlpha(0.85f);
+  auto back = std::make_shared<Quad>(kSimLabelWidth, kSimLabelHeight, 0xB03030);
+  back->setAlpha(0.8f);
   label->addChild(back);
-  label->addChild(std::make_shared<TextField>(420, 30, "服务模拟 · development simulation", f));
-  label->setPosition(Game::stageWidth() - 430, 6);
+  label->addChild(std::make_shared<TextField>(kSimLabelWidth, kSimLabelHeight, "服务模拟 · development simulation", f));
   label->setTouchable(false);
   label->setName(std::string("servicesSimulation"));
   simLabel_ = label;
   app_.stage().addChildAt(label, app_.stage().childIndex(root_.get()) + 1);
+  layoutOverlays();
 }
 
 bool TovuGame::restoreCoverShown() const { return restore_ && restore_->covering(); }
 
 void TovuGame::removeSplash() {
+  if (context && context->ticks() < splashUntilTick_) {
+    splashDue_ = true;
+    return;
+  }
+  takeSplashDown();
+}
+
+void TovuGame::takeSplashDown() {
+  splashDue_ = false;
   if (splash_) splash_->removeFromParent();
   if (context) context->stage().markChanged();
 }
+
+bool TovuGame::splashShown() { return splash_ && splash_->parent(); }
 
 void TovuGame::onActivate() {
   Mixer::instance().setGlobalVolume(1);
@@ -221,6 +266,7 @@ void TovuGame::onDeActivate() {
 }
 
 void TovuGame::servicesTurn() {
+  if (splashDue_ && app_.ticks() >= splashUntilTick_) takeSplashDown();
   assets_->update();
   Mixer::instance().update();
   TovuSDK::pump();
@@ -250,13 +296,6 @@ RestoreTextureUtils::RestoreTextureUtils(Stage* stage, App*, OtherAssets* assets
     : stage_(stage), assets_(assets) {
   if (picture) {
     picture_ = std::make_shared<Image>(TextureRegion::whole(picture));
-    int fw = 0, fh = 0;
-    if (TovuGame::context) TovuGame::context->fullScreenSize(&fw, &fh);
-    // The same fit as the splash, in stage units.
-    float h = stage->stageHeight(), w = stage->stageWidth();
-    float s = h / picture_->height();
-    picture_->setScale(s);
-    picture_->setX(-(picture_->width() - w) / 2);
     picture_->setTouchable(false);
   }
   if (assets_) listener_ = assets_->addTexturesRestoredListener([this] { onTexturesRestored(); });
@@ -272,7 +311,11 @@ void RestoreTextureUtils::onContextCreated() {
     _runing = true;
     return;
   }
-  if (picture_ && stage_) stage_->addChild(picture_);
+  if (!picture_ || !stage_) return;
+  // The same fit as the splash, for the stage size of the moment.
+  coverStage(*picture_, picture_->region().width(), picture_->region().height(), stage_->stageWidth(),
+             stage_->stageHeight());
+  stage_->addChild(picture_);
 }
 
 void RestoreTextureUtils::onTexturesRestored() {

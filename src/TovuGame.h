@@ -23,6 +23,7 @@ class TovuGame {
     std::string services = "none";  // "none", "scripted" (tests), "sim" (development)
     std::string audio = "sdl";      // "sdl", "null", "record"
     bool lockstepLoading = false;   // one loaded file per tick: the same ticks every run (scripts)
+    double splashMinSeconds = 0;    // the splash stays up at least this long (a real window: 1)
     // Called with the chosen services extension before anything asks it (scripted answers).
     std::function<void(sdk::Extension&)> onServices;
     // The desktop shell: accelerometer keys and their on-screen note. Unset: in a window.
@@ -40,7 +41,9 @@ class TovuGame {
 
   static engine::Stage* selftStage;
   static engine::App* context;
+  // Boot completion: takes the splash down, or once its minimum time has passed.
   static void removeSplash();
+  static bool splashShown();
   static std::string defaultAssetFolder();
 
   engine::AssetLibrary& assets() { return *assets_; }
@@ -56,6 +59,9 @@ class TovuGame {
   void showSimulationLabel();
   void onKey(int code, bool down, bool* prevent);
   void showStats(bool on);
+  void showWindowIcon();
+  void layoutOverlays();  // splash and simulation label follow the stage size
+  static void takeSplashDown();
   engine::App& app_;
   Options options_;
   std::unique_ptr<engine::AssetLibrary> assets_;
@@ -64,7 +70,10 @@ class TovuGame {
   std::shared_ptr<engine::Sprite> simLabel_;
   std::unique_ptr<engine::AccelerometerSimulator> accelSim_;
   std::shared_ptr<GameStatsPanel> stats_;
+  int resizeListener_ = 0;
   static std::shared_ptr<engine::Sprite> splash_;
+  static uint64_t splashUntilTick_;
+  static bool splashDue_;  // boot completed while the splash had time left
 };
 
 // Covers the screen with the splash picture while textures are restored after a GPU loss.

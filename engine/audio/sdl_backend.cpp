@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/audio/backend.h"
+#include "engine/audio/output_probe.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -73,6 +74,7 @@ class SdlBackend : public AudioBackend {
   ~SdlBackend() override { close(); }
 
   bool open(std::string& why) {
+    if (why = missingSoundOutput(); !why.empty()) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = SDL_GetError();
       return false;

@@ -91,6 +91,8 @@ class App {
 
   // Starts or stops the platform's typed-text delivery (on-screen keyboard on devices).
   virtual void setTextInputActive(bool on) {}
+  // Window mode: the picture the desktop shows for the window (task bar, switcher).
+  virtual void setWindowIcon(const PixelImage& picture) {}
 
   // Window mode: runs until quit() or the window closes. Headless: returns at once.
   virtual void run() {}

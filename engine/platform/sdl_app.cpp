@@ -3,12 +3,15 @@
 // activation, and the fixed-step loop.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
+#include "engine/platform/display_check.h"
 #include "engine/platform/keys.h"
 
 namespace engine {
@@ -52,10 +55,16 @@ class SdlApp : public App {
   bool start() {
     bool headless = options_.mode == Mode::Headless;
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      logLine("SDL video could not start: ", SDL_GetError());
+    if (!headless)
+      if (const char* drivers = windowVideoDrivers()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+    // A window's failure is told once, by whoever asked for the window (windowProblem()).
+    auto fail = [headless](const char* what) {
+      std::string why = std::string(what) + ": " + SDL_GetError();
+      if (headless) logLine(why);
+      else noteWindowProblem(why);
       return false;
-    }
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
     if (!headless && SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) openAccelerometer();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -77,15 +86,9 @@ class SdlApp : public App {
       window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  options_.width, options_.height, flags);
     }
-    if (!window_) {
-      logLine("window could not be created: ", SDL_GetError());
-      return false;
-    }
+    if (!window_) return fail("window could not be created");
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-      logLine("GL context could not be created: ", SDL_GetError());
-      return false;
-    }
+    if (!context_) return fail("GL context could not be created");
     SDL_GL_MakeCurrent(window_, context_);
     if (!headless) SDL_GL_SetSwapInterval(1);
     if (!headless) {
@@ -113,6 +116,20 @@ class SdlApp : public App {
   void setTextInputActive(bool on) override {
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
+  }
+
+  void setWindowIcon(const PixelImage& picture) override {
+    if (!window_ || picture.empty() || options_.mode != Mode::Window) return;
+    std::vector<uint8_t> straight = picture.rgba;
+    if (picture.premultiplied)
+      for (size_t i = 0; i + 3 < straight.size(); i += 4)
+        if (uint8_t a = straight[i + 3]; a != 0 && a != 255)
+          for (int c = 0; c < 3; ++c) straight[i + c] = static_cast<uint8_t>(std::min(255, straight[i + c] * 255 / a));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), picture.width, picture.height, 32,
+                                                        picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);  // SDL keeps its own copy
+    SDL_FreeSurface(s);
   }
 
   void run() override {

@@ -7,12 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "sdk/WebPage.h"
 
 namespace sdk {
 
 std::string SimExtension::defaultFile() {
   const char* env = std::getenv("TOVU_SERVICES_SIM");
-  return env && *env ? env : "data/services-sim.json";
+  return env && *env ? env : packagedAssetFolder() + "/data/services-sim.json";
 }
 
 SimExtension::SimExtension(const std::string& file) { load(file); }

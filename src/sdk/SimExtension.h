@@ -20,7 +20,8 @@ class SimExtension : public Extension {
   static constexpr int kOutcomeDelay = 60;
   static constexpr const char* kExchangeCode = "TOVU2026";
 
-  // $TOVU_SERVICES_SIM when set, else data/services-sim.json under the working folder.
+  // $TOVU_SERVICES_SIM when set, else data/services-sim.json in the game's asset folder
+  // (sdk::packagedAssetFolder()), wherever the game was started from.
   static std::string defaultFile();
 
   explicit SimExtension(const std::string& file);

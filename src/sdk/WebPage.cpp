@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "Startup.h"
 #include "engine/core/log.h"
 
 extern char** environ;
@@ -24,14 +24,6 @@ namespace {
 std::string& folderSetting() {
   static std::string folder;
   return folder;
-}
-
-std::string executableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  return fs::path(buf).parent_path().string();
 }
 
 // One or two digits and ".html": the only page names we ship.
@@ -60,8 +52,7 @@ void setPackagedAssetFolder(std::string folder) { folderSetting() = std::move(fo
 
 std::string packagedAssetFolder() {
   if (!folderSetting().empty()) return folderSetting();
-  if (const char* env = std::getenv("TOVU_ASSETS"); env && *env) return env;
-  return executableFolder() + "/assets";
+  return startup::chooseAssetFolder("").path;
 }
 
 std::optional<std::string> packagedPagePath(const std::string& address, const std::string& assetFolder) {

@@ -16,7 +16,7 @@ namespace sdk {
 
 inline constexpr const char* kPackagedPagePrefix = "file:///android_asset/Raiders/";
 
-// The asset folder pages are looked up in. Unset: $TOVU_ASSETS, else assets/ beside the program.
+// The asset folder pages are looked up in. Unset: the game's own choice (startup::chooseAssetFolder).
 void setPackagedAssetFolder(std::string folder);
 std::string packagedAssetFolder();
 
