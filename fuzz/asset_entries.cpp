@@ -1,7 +1,5 @@
 // Asset readers: atlas XML, symbol data built into nodes, PNG and sound decoding, path rules.
 #include <SDL.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -133,9 +131,7 @@ namespace {
 const fs::path& pathsRoot() {
   static const fs::path root = [] {
     std::error_code ec;
-    std::string tmpl = fs::temp_directory_path(ec).string() + "/tovu-fuzz-assets-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) broken("asset_paths", "cannot create a scratch folder");
-    fs::path r(tmpl);
+    const fs::path r = scratchFolder("paths");
     fs::create_directories(r / "assets" / "icon", ec);
     std::ofstream(r / "assets" / "icon" / "7.png") << "x";
     std::ofstream(r / "secret.txt") << "x";

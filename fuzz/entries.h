@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 namespace fuzz {
@@ -30,6 +31,10 @@ int sound(const uint8_t* data, size_t size);
 int servicesJson(const uint8_t* data, size_t size);
 int playScript(const uint8_t* data, size_t size);
 int assetPaths(const uint8_t* data, size_t size);
+
+// A fresh folder of this name for the whole process (in memory where the machine offers it,
+// which spares the store's fsyncs), removed at exit.
+std::filesystem::path scratchFolder(const char* name);
 
 // Prints what went wrong and aborts.
 [[noreturn]] void broken(const char* target, const char* what);

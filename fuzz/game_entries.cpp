@@ -20,7 +20,6 @@
 namespace fuzz {
 namespace {
 
-namespace fs = std::filesystem;
 
 class FuzzLevel : public LevelRef {
  public:
@@ -36,10 +35,7 @@ class FuzzLevel : public LevelRef {
 // "not in review", a store in a scratch folder.
 sdk::ScriptedExtension& services() {
   static sdk::ScriptedExtension* ext = [] {
-    std::error_code ec;
-    const fs::path folder = fs::temp_directory_path(ec) / ("tovu-fuzz-services-" + std::to_string(::getpid()));
-    fs::remove_all(folder, ec);
-    Game::openStore(folder.string());
+    Game::openStore(scratchFolder("services").string());
     auto e = std::make_unique<sdk::ScriptedExtension>();
     sdk::ScriptedExtension* raw = e.get();
     raw->answer("isReview", false);

@@ -1,7 +1,4 @@
 // The store file reader, and the store opened over a damaged folder.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,20 +14,6 @@ namespace fs = std::filesystem;
 
 void writeBytes(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// One folder for the whole run, in memory where the machine offers it (saves fsync).
-const fs::path& scratchRoot() {
-  static const fs::path root = [] {
-    std::error_code ec;
-    std::string base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                           ? "/dev/shm"
-                           : fs::temp_directory_path(ec).string();
-    std::string tmpl = base + "/tovu-fuzz-store-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) broken("store_open", "cannot create a scratch folder");
-    return fs::path(tmpl);
-  }();
-  return root;
 }
 
 }  // namespace
@@ -55,7 +38,8 @@ int storeOpen(const uint8_t* data, size_t size) {
   const std::string_view mainBytes(reinterpret_cast<const char*>(data + 3), mainSize);
   const std::string_view bakBytes(reinterpret_cast<const char*>(data + 3 + mainSize), size - 3 - mainSize);
 
-  const fs::path folder = scratchRoot() / "s";
+  static const fs::path root = scratchFolder("store");
+  const fs::path folder = root / "s";
   std::error_code ec;
   fs::remove_all(folder, ec);
   fs::create_directory(folder, ec);
