@@ -94,6 +94,7 @@ int servicesJson(const uint8_t* data, size_t size) {
   select->onInit();
   select->dispose();
   TovuSDKConfig::_recommandData.reset();
+  ext.clearCalls();  // the recorded calls would otherwise grow with every input
   return 0;
 }
 
