@@ -30,6 +30,15 @@ int64_t MemoryReader::seek(int64_t offset, int whence) {
   return target;
 }
 
+bool longerThanAllowed(uint64_t bytes, int sampleBytes, int channels, int rate, std::string& why) {
+  const uint64_t frameBytes = static_cast<uint64_t>(std::max(1, sampleBytes)) * std::max(1, channels);
+  const uint64_t limit = uint64_t{Sound::kMaxSeconds} * static_cast<uint64_t>(std::max(1, rate)) * frameBytes;
+  if (bytes <= limit) return false;
+  why = "longer than " + std::to_string(Sound::kMaxSeconds) + " s (" + std::to_string(bytes) +
+        " bytes of audio at " + std::to_string(rate) + " Hz)";
+  return true;
+}
+
 }  // namespace audio_detail
 
 namespace {

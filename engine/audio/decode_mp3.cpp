@@ -67,6 +67,7 @@ bool decodeMp3(const uint8_t* data, size_t size, Pcm& out, std::string& why) {
     size_t done = 0;
     int r = mpg123_read(h.mh, buffer, sizeof buffer, &done);
     bytes.insert(bytes.end(), buffer, buffer + done);
+    if (longerThanAllowed(bytes.size(), 2, channels, static_cast<int>(rate), why)) return false;
     if (r == MPG123_DONE) break;
     if (r == MPG123_NEW_FORMAT) {
       long newRate = 0;

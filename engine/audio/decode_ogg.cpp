@@ -48,6 +48,10 @@ bool decodeOgg(const uint8_t* data, size_t size, Pcm& out, std::string& why) {
     vorbis_info* now = ov_info(&file, section);
     if (!now || now->channels != channels || now->rate != rate) break;  // chained stream of another format
     out.bytes.insert(out.bytes.end(), buffer, buffer + got);
+    if (longerThanAllowed(out.bytes.size(), 2, channels, static_cast<int>(rate), why)) {
+      ov_clear(&file);
+      return false;
+    }
   }
   ov_clear(&file);
   size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(channels);

@@ -22,6 +22,10 @@ bool decodeWav(const uint8_t* data, size_t size, Pcm& out, std::string& why);
 bool decodeMp3(const uint8_t* data, size_t size, Pcm& out, std::string& why);
 bool decodeOgg(const uint8_t* data, size_t size, Pcm& out, std::string& why);
 
+// True when `bytes` of decoded audio in that layout would last longer than Sound::kMaxSeconds;
+// `why` then says so.
+bool longerThanAllowed(uint64_t bytes, int sampleBytes, int channels, int rate, std::string& why);
+
 // Read-only view over the input with a cursor, for the libraries that pull bytes through callbacks.
 struct MemoryReader {
   const uint8_t* data = nullptr;

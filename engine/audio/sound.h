@@ -15,6 +15,9 @@ class Sound {
   static constexpr int kRate = 44100;
   static constexpr int kChannels = 2;
   static constexpr size_t kFrameBytes = kChannels * sizeof(int16_t);
+  // Longer files are refused by the decoders: the game's longest piece is far shorter, and the
+  // sound tool makes nothing longer.
+  static constexpr int kMaxSeconds = 600;
 
   // A trailing half frame is dropped so the buffer always holds whole frames.
   Sound(std::string name, std::vector<int16_t> samples);

@@ -11,8 +11,28 @@
 namespace engine {
 namespace {
 
-// Larger pictures than this are refused before any allocation (a forged header can claim 4G pixels).
-constexpr png_uint_32 kMaxSide = 16384;
+// Larger pictures are refused before any allocation (a forged header can claim 4G pixels): no
+// atlas of ours is bigger (the bundler packs at most 4096 square), and 4096 is the texture
+// limit of the phones the game is for.
+constexpr png_uint_32 kMaxSide = 4096;
+// Deflate cannot do better than about 1032:1, so honest pixel data is never more than this
+// many times the size of the whole file.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// The least number of bytes the pixel rows of the header at data[8..] take once inflated
+// (filter bytes left out, which makes it a lower bound for interlaced files too).
+uint64_t leastPixelBytes(const uint8_t* data, png_uint_32 width, png_uint_32 height) {
+  // libpng has checked that IHDR comes first: length, type, width, height, depth, colour type.
+  const unsigned depth = data[24];
+  unsigned channels = 1;
+  switch (data[25]) {
+    case 2: channels = 3; break;  // RGB
+    case 4: channels = 2; break;  // grey + alpha
+    case 6: channels = 4; break;  // RGBA
+    default: break;               // grey, palette
+  }
+  return uint64_t{width} * height * channels * depth / 8;
+}
 
 // Opaque and fully clear pixels (most of an atlas) need no arithmetic.
 void premultiply(PixelImage& img) {
@@ -50,7 +70,13 @@ bool decodePng(const uint8_t* data, size_t size, PixelImage* out, std::string* e
   if (!png_image_begin_read_from_memory(&image, data, size)) return fail(std::string("broken PNG: ") + image.message);
   if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
     png_image_free(&image);
-    return fail("PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " not supported");
+    return fail("PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " not supported (at most " + std::to_string(kMaxSide) + " a side)");
+  }
+  if (size < 33 || leastPixelBytes(data, image.width, image.height) > uint64_t{size} * kMaxDeflateRatio) {
+    png_image_free(&image);
+    return fail("PNG declares " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " pixels but holds only " + std::to_string(size) + " bytes");
   }
   image.format = PNG_FORMAT_RGBA;  // every colour type and depth converts to 8-bit RGBA
   PixelImage img;

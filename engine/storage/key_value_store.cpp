@@ -229,16 +229,7 @@ bool KeyValueStore::flush() {
   }
   // The current file becomes the backup before it is replaced; both names always hold a
   // complete version. A main file we could not vouch for is never promoted to backup.
-  if (mainIsGood_) {
-    bool missing = false;
-    const std::string bak = path_ + ".bak";
-    if (std::string err = io::replaceWithCopyOf(path_, bak, bak + ".tmp-" + std::to_string(::getpid()), missing);
-        !err.empty()) {
-      ::unlink(tmp.c_str());
-      noteWriteFailure(err);
-      return false;
-    }
-  }
+  if (mainIsGood_) saveBackup();
   if (::rename(tmp.c_str(), path_.c_str()) != 0) {
     const std::string err = "cannot rename to " + path_ + ": " + io::errnoText(errno);
     ::unlink(tmp.c_str());
@@ -256,6 +247,32 @@ bool KeyValueStore::flush() {
     logLine("store ", path_, ": saving works again");
   }
   return true;
+}
+
+void KeyValueStore::saveBackup() {
+  const std::string bak = path_ + ".bak";
+  const std::string scratch = bak + ".tmp-" + std::to_string(::getpid());
+  bool missing = false;
+  std::string err = io::replaceWithCopyOf(path_, bak, scratch, missing);
+  if (err.empty()) {
+    backupFailing_ = false;
+    return;
+  }
+  // Something at the backup name refuses to be replaced (a folder, say): keep it aside as a
+  // broken file is kept, and try once more.
+  std::string line = "store " + path_ + ": backup not replaced (" + err + ")";
+  if (io::exists(bak)) {
+    line += ", " + keepAside(bak);
+    err = io::replaceWithCopyOf(path_, bak, scratch, missing);
+  }
+  if (err.empty()) {
+    backupFailing_ = false;
+    logLine(line, "; backup written");
+    return;
+  }
+  // The main file is still written: an old backup is worth less than this session's progress.
+  if (!backupFailing_) logLine(line, "; saving without a backup until it can be written");
+  backupFailing_ = true;
 }
 
 void KeyValueStore::noteWriteFailure(const std::string& reason) {

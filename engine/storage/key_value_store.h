@@ -59,6 +59,9 @@ class KeyValueStore {
   KeyValueStore(std::string folder, std::string fileName);
   void load();
   void noteWriteFailure(const std::string& reason);
+  // Makes <name>.kv.bak a copy of the current main file. Never fails the save: an obstacle at
+  // that name is kept aside (logged) and the save goes on without a backup if need be.
+  void saveBackup();
 
   std::string folder_;
   std::string fileName_;  // <safe name>.kv
@@ -67,6 +70,7 @@ class KeyValueStore {
   bool dirty_ = false;
   bool mainIsGood_ = false;  // the file at path_ is a complete version we read or wrote
   bool failing_ = false;     // the last write failed; its log line is already out
+  bool backupFailing_ = false;  // the last backup could not be written; logged once
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +154,65 @@ TEST(PngTest, BrokenFilesAreRefusedWithAReason) {
     EXPECT_FALSE(error.empty()) << what;
     EXPECT_EQ(out.width, 5) << what << ": output untouched";
   }
+}
+
+// A 69-byte PNG: a header claiming w x h RGBA pixels, one short IDAT chunk, IEND.
+std::vector<uint8_t> forgedPng(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [&](uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto chunk = [&](const char* type, std::vector<uint8_t> body) {
+    be32(static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    be32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  };
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  chunk("IDAT", {0x78, 0x9C, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00});
+  chunk("IEND", {});
+  return out;
+}
+
+long peakKilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// A header's claim is checked against the texture limit and the bytes there before any
+// pixel buffer exists; honest pictures at the limit still decode.
+TEST(PngTest, ForgedSizesAreRefusedBeforeAllocating) {
+  const struct {
+    uint32_t w, h;
+    const char* reason;
+  } cases[] = {{16384, 16384, "at most 4096"}, {4096, 4096, "holds only 69 bytes"}, {4097, 1, "at most 4096"}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = forgedPng(c.w, c.h);
+    ASSERT_EQ(bytes.size(), 69u);
+    const long before = peakKilobytes();
+    PixelImage out;
+    std::string error;
+    EXPECT_FALSE(decodePng(bytes.data(), bytes.size(), &out, &error)) << c.w << "x" << c.h;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_LT(peakKilobytes() - before, 32 * 1024) << c.w << "x" << c.h << ": peak memory rose";
+  }
+
+  PixelImage wide;
+  wide.width = 4096;
+  wide.height = 2;
+  wide.rgba.assign(4096 * 2 * 4, 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(encodePng(wide, &bytes));
+  PixelImage out;
+  std::string error;
+  EXPECT_TRUE(decodePng(bytes.data(), bytes.size(), &out, &error)) << error;
+  EXPECT_EQ(out.width, 4096);
 }
 
 }  // namespace
