@@ -8,7 +8,7 @@ void Stage::setStageSize(float width, float height) {
   width_ = width;
   height_ = height;
   dirty();
-  dispatchEventWith(events::kResize);
+  broadcastEvent(this, events::kResize);
 }
 
 DisplayObject* Stage::hitTest(Point local) {
@@ -109,12 +109,37 @@ void Stage::advanceFrames(double seconds) {
 }
 
 void Stage::renderTo(Renderer& r, int fbWidth, int fbHeight) {
-  r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
+  renderTo(r, fbWidth, fbHeight, {0, 0, static_cast<float>(fbWidth), static_cast<float>(fbHeight)});
+}
+
+void Stage::renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewport) {
+  const bool whole = viewport.x <= 0 && viewport.y <= 0 && viewport.width >= fbWidth && viewport.height >= fbHeight;
+  if (whole || viewport.empty() || height_ <= 0) {
+    r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
+    renderStage(r, {0, 0}, false);
+  } else {
+    const float unit = viewport.height / height_;
+    r.beginFrame(fbWidth, fbHeight, fbWidth / unit, fbHeight / unit, 0x000000FF);
+    renderStage(r, {viewport.x / unit, viewport.y / unit}, true);
+  }
+  r.endFrame();
+}
+
+void Stage::renderStage(Renderer& r, Point offset, bool backdrop) {
   RenderState s;
   s.renderer = &r;
   s.rasterScale = rasterScale_;
+  s.matrix.tx = offset.x;
+  s.matrix.ty = offset.y;
+  if (backdrop) {
+    QuadStyle fill;
+    fill.r = ((clearColor_ >> 24) & 0xFF) / 255.f;
+    fill.g = ((clearColor_ >> 16) & 0xFF) / 255.f;
+    fill.b = ((clearColor_ >> 8) & 0xFF) / 255.f;
+    fill.alpha = (clearColor_ & 0xFF) / 255.f;
+    r.drawQuad(nullptr, s.matrix, {0, 0, width_, height_}, {0, 0, 1, 1}, fill);
+  }
   Sprite::render(s);
-  r.endFrame();
 }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ class Stage : public Sprite {
 
   float stageWidth() const { return width_; }
   float stageHeight() const { return height_; }
-  // Logical size; raises a resize event on the stage.
+  // Logical size. The resize event goes to every node on the stage, parents before children.
   void setStageSize(float width, float height);
   // Device pixels per logical unit (used to rasterise text and filters sharply).
   float rasterScale() const { return rasterScale_; }
@@ -35,8 +35,13 @@ class Stage : public Sprite {
   // One tick of frame work: every node on the stage advances (clips), then enter-frame listeners.
   void advanceFrames(double seconds);
 
-  // Draws the whole tree. Stage units are stretched onto (0, 0, fbWidth, fbHeight).
+  // Draws the whole tree. Stage units are stretched onto (0, 0, fbWidth, fbHeight), or onto
+  // `viewport` (device pixels) with black bars round it when it leaves part of the device.
   void renderTo(Renderer& r, int fbWidth, int fbHeight);
+  void renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewport);
+  // Into the current target, whose logical units are stage units: the tree moved by `offset`,
+  // over a stage-sized rectangle of the clear colour when `backdrop` (the target being black).
+  void renderStage(Renderer& r, Point offset, bool backdrop);
 
   // The stage is never hit-tested away: touches on empty space target the stage.
   DisplayObject* hitTest(Point local) override;
