@@ -116,30 +116,41 @@ void Stage::renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewpor
   const bool whole = viewport.x <= 0 && viewport.y <= 0 && viewport.width >= fbWidth && viewport.height >= fbHeight;
   if (whole || viewport.empty() || height_ <= 0) {
     r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
-    renderStage(r, {0, 0}, false);
+    renderStage(r, {0, 0}, {width_, height_});
   } else {
     const float unit = viewport.height / height_;
-    r.beginFrame(fbWidth, fbHeight, fbWidth / unit, fbHeight / unit, 0x000000FF);
-    renderStage(r, {viewport.x / unit, viewport.y / unit}, true);
+    const Point frame{fbWidth / unit, fbHeight / unit};
+    r.beginFrame(fbWidth, fbHeight, frame.x, frame.y, 0x000000FF);
+    renderStage(r, {viewport.x / unit, viewport.y / unit}, frame);
   }
   r.endFrame();
 }
 
-void Stage::renderStage(Renderer& r, Point offset, bool backdrop) {
+void Stage::renderStage(Renderer& r, Point offset, Point frame) {
   RenderState s;
   s.renderer = &r;
   s.rasterScale = rasterScale_;
   s.matrix.tx = offset.x;
   s.matrix.ty = offset.y;
-  if (backdrop) {
-    QuadStyle fill;
-    fill.r = ((clearColor_ >> 24) & 0xFF) / 255.f;
-    fill.g = ((clearColor_ >> 16) & 0xFF) / 255.f;
-    fill.b = ((clearColor_ >> 8) & 0xFF) / 255.f;
-    fill.alpha = (clearColor_ & 0xFF) / 255.f;
-    r.drawQuad(nullptr, s.matrix, {0, 0, width_, height_}, {0, 0, 1, 1}, fill);
-  }
+  const bool boxed = frame.x > width_ + 0.5f || frame.y > height_ + 0.5f;
+  auto fill = [&](Rect area, uint32_t rgba) {
+    if (area.empty()) return;
+    QuadStyle q;
+    q.r = ((rgba >> 24) & 0xFF) / 255.f;
+    q.g = ((rgba >> 16) & 0xFF) / 255.f;
+    q.b = ((rgba >> 8) & 0xFF) / 255.f;
+    q.alpha = (rgba & 0xFF) / 255.f;
+    r.drawQuad(nullptr, Matrix{}, area, {0, 0, 1, 1}, q);
+  };
+  if (boxed) fill({offset.x, offset.y, width_, height_}, clearColor_);
   Sprite::render(s);
+  if (!boxed) return;
+  // What the tree draws beyond the stage's edges is covered by the bars.
+  const float right = offset.x + width_, bottom = offset.y + height_;
+  fill({0, 0, frame.x, offset.y}, 0x000000FF);
+  fill({0, bottom, frame.x, frame.y - bottom}, 0x000000FF);
+  fill({0, offset.y, offset.x, height_}, 0x000000FF);
+  fill({right, offset.y, frame.x - right, height_}, 0x000000FF);
 }
 
 }  // namespace engine

@@ -39,9 +39,10 @@ class Stage : public Sprite {
   // `viewport` (device pixels) with black bars round it when it leaves part of the device.
   void renderTo(Renderer& r, int fbWidth, int fbHeight);
   void renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewport);
-  // Into the current target, whose logical units are stage units: the tree moved by `offset`,
-  // over a stage-sized rectangle of the clear colour when `backdrop` (the target being black).
-  void renderStage(Renderer& r, Point offset, bool backdrop);
+  // Into the current target of `frame` logical units (stage units): the tree moved by `offset`.
+  // When the frame is larger than the stage, the stage gets its clear colour under it and
+  // black bars over whatever the tree draws beyond its edges.
+  void renderStage(Renderer& r, Point offset, Point frame);
 
   // The stage is never hit-tested away: touches on empty space target the stage.
   DisplayObject* hitTest(Point local) override;

@@ -184,9 +184,9 @@ PixelImage App::screenshot() {
   // What the device shows: the stage in its viewport, black bars round it when boxed.
   const bool whole = viewport_.width >= deviceW_ && viewport_.height >= deviceH_;
   const float unit = viewport_.unit();
-  if (whole) r->pushTarget(target, stage_->stageWidth(), stage_->stageHeight(), true, stage_->clearColor());
-  else r->pushTarget(target, deviceW_ / unit, deviceH_ / unit, true, 0x000000FF);
-  stage_->renderStage(*r, whole ? Point{0, 0} : Point{viewport_.x / unit, viewport_.y / unit}, !whole);
+  const Point frame = whole ? Point{stage_->stageWidth(), stage_->stageHeight()} : Point{deviceW_ / unit, deviceH_ / unit};
+  r->pushTarget(target, frame.x, frame.y, true, whole ? stage_->clearColor() : 0x000000FF);
+  stage_->renderStage(*r, whole ? Point{0, 0} : Point{viewport_.x / unit, viewport_.y / unit}, frame);
   PixelImage img = r->readPixels(0, 0, deviceW_, deviceH_);
   r->popTarget();
   return img;
