@@ -134,7 +134,9 @@ void GameSelect::onInit() {
 
 void GameSelect::placeFrameButtons() {
   const float W = Game::stageWidth();
-  const float leftEdge = _main->x() - _main->width() / 2;
+  // Where the frame's local x 0 is on the stage: its x minus half its width when the art starts
+  // at 0; art that reaches further out to cover wider stages keeps the buttons in place.
+  const float leftEdge = _main->x() - _main->pivotX();
   for (const char* name : {"back", "duihuan"})
     if (auto* b = _main->childByName(name)) b->setX(10 - leftEdge);
   for (const char* name : {"gsBtn", "shequ"})
