@@ -96,9 +96,23 @@ void ToolsRef::fillStage(Quad* quad, bool centred) {
   remember(std::move(rule));
 }
 
+void ToolsRef::coverStage(DisplayObject* display) {
+  if (!display) return;
+  AlignRule rule{display->weak_from_this(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0};
+  rule.cover = true;
+  rule.placed = place(rule, display, {0, 0});
+  remember(std::move(rule));
+}
+
 Point ToolsRef::place(AlignRule& rule, DisplayObject* display, Point offset) {
   Stage* st = Game::stage();
   float sw = st ? st->stageWidth() : 0, sh = st ? st->stageHeight() : 0;
+  if (rule.cover) {
+    const Rect own = display->getBounds(display);
+    float s = 1;
+    if (own.width > 0 && own.height > 0) s = std::max({1.f, sw / own.width, sh / own.height});
+    display->setScale(s);
+  }
   if (rule.fill) {
     auto* quad = static_cast<Quad*>(display);
     quad->setSize(sw, sh);

@@ -57,6 +57,9 @@ class ToolsRef : public engine::Sprite {
   // Sizes `quad` to the whole stage now and after every resize; `centred` keeps its pivot at
   // its centre (for a quad on a node whose origin is the stage centre).
   void fillStage(engine::Quad* quad, bool centred = false);
+  // Centres a backdrop on the stage (its pivot at its centre) and scales it up, never down,
+  // just enough to cover the stage, now and after every resize.
+  void coverStage(engine::DisplayObject* display);
 
   // Runs on every ToolsRef on the stage, parents first, when the stage changes size. The base
   // applies the align and fillStage rules again; screens with layout of their own override
@@ -84,6 +87,7 @@ class ToolsRef : public engine::Sprite {
     std::weak_ptr<engine::DisplayObject> node;
     std::optional<double> left, right, top, bottom, centerX, centerY;
     bool fill = false, centred = false;  // a fillStage rule
+    bool cover = false;                  // a coverStage rule
     engine::Point placed;                // the local position the rule gave last
   };
   // Places the node by the rule (offset: local moves to keep); returns the rule's own position.
