@@ -52,6 +52,12 @@ PixelImage makeSplashPicture() {
   return img;
 }
 
+// Fills the stage height, centred: cut at the sides or with white margins.
+void fitSplash(Image& img, const Stage& stage) {
+  img.setScale(stage.stageHeight() / img.region().height());
+  img.setX(-(img.width() - stage.stageWidth()) / 2);
+}
+
 std::string executableFolder() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -153,11 +159,8 @@ void TovuGame::buildSplash() {
   splash_ = std::make_shared<Sprite>();
   auto img = std::make_shared<Image>(TextureRegion::whole(Texture::fromImage(makeSplashPicture())));
   splash_->addChild(img);
-  // Fills the screen height, centred; cut at the sides or with white margins.
   float h = Game::stageHeight(), w = Game::stageWidth();
-  float s = h / img->height();
-  img->setScale(s);
-  img->setX(-(img->width() - w) / 2);
+  fitSplash(*img, app_.stage());
   TextFormat f;
   f.size = 72;
   f.bold = true;
@@ -165,6 +168,13 @@ void TovuGame::buildSplash() {
   auto title = std::make_shared<TextField>(w, 140, "兔兔闯神话", f);
   title->setY(h * 0.3f);
   splash_->addChild(title);
+  // A resize during the boot keeps the splash filling the stage.
+  std::weak_ptr<Image> weakImg = img;
+  std::weak_ptr<TextField> weakTitle = title;
+  splash_->addEventListener(events::kResize, [this, weakImg, weakTitle, w](Event&) {
+    if (auto i = weakImg.lock()) fitSplash(*i, app_.stage());
+    if (auto t = weakTitle.lock()) t->setX((app_.stage().stageWidth() - w) / 2);
+  });
   app_.stage().addChild(splash_);
 }
 
@@ -214,13 +224,7 @@ RestoreTextureUtils::RestoreTextureUtils(Stage* stage, App*, OtherAssets* assets
     : stage_(stage), assets_(assets) {
   if (picture) {
     picture_ = std::make_shared<Image>(TextureRegion::whole(picture));
-    int fw = 0, fh = 0;
-    if (TovuGame::context) TovuGame::context->fullScreenSize(&fw, &fh);
-    // The same fit as the splash, in stage units.
-    float h = stage->stageHeight(), w = stage->stageWidth();
-    float s = h / picture_->height();
-    picture_->setScale(s);
-    picture_->setX(-(picture_->width() - w) / 2);
+    fitSplash(*picture_, *stage);  // the same fit as the splash, in stage units
     picture_->setTouchable(false);
   }
   if (assets_) listener_ = assets_->addTexturesRestoredListener([this] { onTexturesRestored(); });
@@ -236,7 +240,9 @@ void RestoreTextureUtils::onContextCreated() {
     _runing = true;
     return;
   }
-  if (picture_ && stage_) stage_->addChild(picture_);
+  if (!picture_ || !stage_) return;
+  fitSplash(*picture_, *stage_);  // for the stage as it is now
+  stage_->addChild(picture_);
 }
 
 void RestoreTextureUtils::onTexturesRestored() {
