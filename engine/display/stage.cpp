@@ -8,7 +8,7 @@ void Stage::setStageSize(float width, float height) {
   width_ = width;
   height_ = height;
   dirty();
-  dispatchEventWith(events::kResize);
+  broadcastEvent(this, events::kResize);
 }
 
 DisplayObject* Stage::hitTest(Point local) {
@@ -119,15 +119,59 @@ void Stage::advanceFrames(double seconds) {
 }
 
 FrameStats Stage::renderTo(Renderer& r, int fbWidth, int fbHeight, DisplayObject* overlay) {
-  r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
+  return renderTo(r, fbWidth, fbHeight, {0, 0, static_cast<float>(fbWidth), static_cast<float>(fbHeight)}, overlay);
+}
+
+FrameStats Stage::renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewport, DisplayObject* overlay) {
+  const bool whole = viewport.x <= 0 && viewport.y <= 0 && viewport.width >= fbWidth && viewport.height >= fbHeight;
+  Point offset{0, 0}, frame{width_, height_};
+  if (whole || viewport.empty() || height_ <= 0) {
+    r.beginFrame(fbWidth, fbHeight, width_, height_, clearColor_);
+  } else {
+    const float unit = viewport.height / height_;
+    frame = {fbWidth / unit, fbHeight / unit};
+    offset = {viewport.x / unit, viewport.y / unit};
+    r.beginFrame(fbWidth, fbHeight, frame.x, frame.y, 0x000000FF);
+  }
+  renderStage(r, offset, frame);
+  FrameStats own = r.flushStats();
+  if (overlay) {
+    RenderState s;
+    s.renderer = &r;
+    s.rasterScale = rasterScale_;
+    s.matrix.tx = offset.x;
+    s.matrix.ty = offset.y;
+    overlay->renderSubtree(s);
+  }
+  r.endFrame();
+  return own;
+}
+
+void Stage::renderStage(Renderer& r, Point offset, Point frame) {
   RenderState s;
   s.renderer = &r;
   s.rasterScale = rasterScale_;
+  s.matrix.tx = offset.x;
+  s.matrix.ty = offset.y;
+  const bool boxed = frame.x > width_ + 0.5f || frame.y > height_ + 0.5f;
+  auto fill = [&](Rect area, uint32_t rgba) {
+    if (area.empty()) return;
+    QuadStyle q;
+    q.r = ((rgba >> 24) & 0xFF) / 255.f;
+    q.g = ((rgba >> 16) & 0xFF) / 255.f;
+    q.b = ((rgba >> 8) & 0xFF) / 255.f;
+    q.alpha = (rgba & 0xFF) / 255.f;
+    r.drawQuad(nullptr, Matrix{}, area, {0, 0, 1, 1}, q);
+  };
+  if (boxed) fill({offset.x, offset.y, width_, height_}, clearColor_);
   Sprite::render(s);
-  FrameStats own = r.flushStats();
-  if (overlay) overlay->renderSubtree(s);
-  r.endFrame();
-  return own;
+  if (!boxed) return;
+  // What the tree draws beyond the stage's edges is covered by the bars.
+  const float right = offset.x + width_, bottom = offset.y + height_;
+  fill({0, 0, frame.x, offset.y}, 0x000000FF);
+  fill({0, bottom, frame.x, frame.y - bottom}, 0x000000FF);
+  fill({0, offset.y, offset.x, height_}, 0x000000FF);
+  fill({right, offset.y, frame.x - right, height_}, 0x000000FF);
 }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ class Stage : public Sprite {
 
   float stageWidth() const { return width_; }
   float stageHeight() const { return height_; }
-  // Logical size; raises a resize event on the stage.
+  // Logical size. The resize event goes to every node on the stage, parents before children.
   void setStageSize(float width, float height);
   // Device pixels per logical unit (used to rasterise text and filters sharply).
   float rasterScale() const { return rasterScale_; }
@@ -38,8 +38,15 @@ class Stage : public Sprite {
   void advanceFrames(double seconds);
 
   // Draws the whole tree, then `overlay` (a node off the stage) over it. Stage units are
-  // stretched onto (0, 0, fbWidth, fbHeight). Returns what the tree alone cost.
+  // stretched onto (0, 0, fbWidth, fbHeight), or onto `viewport` (device pixels) with black
+  // bars round it when it leaves part of the device. Returns what the tree alone cost.
   FrameStats renderTo(Renderer& r, int fbWidth, int fbHeight, DisplayObject* overlay = nullptr);
+  FrameStats renderTo(Renderer& r, int fbWidth, int fbHeight, const Rect& viewport,
+                      DisplayObject* overlay = nullptr);
+  // Into the current target of `frame` logical units (stage units): the tree moved by `offset`.
+  // When the frame is larger than the stage, the stage gets its clear colour under it and
+  // black bars over whatever the tree draws beyond its edges.
+  void renderStage(Renderer& r, Point offset, Point frame);
 
   // The stage is never hit-tested away: touches on empty space target the stage.
   DisplayObject* hitTest(Point local) override;

@@ -1,5 +1,6 @@
 #include "engine/platform/app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -32,8 +33,10 @@ std::unique_ptr<App> App::create(const Options& options) {
 App::App(const Options& options) : options_(options) {
   deviceW_ = std::max(1, options.width);
   deviceH_ = std::max(1, options.height);
-  stage_ = std::make_shared<Stage>(static_cast<float>(stageWidthFor(deviceW_, deviceH_)), kStageHeight);
-  stage_->setRasterScale(deviceH_ / kStageHeight);
+  const int stageW = fittedStageWidth(deviceW_, deviceH_);
+  viewport_ = viewportFor(deviceW_, deviceH_, stageW);
+  stage_ = std::make_shared<Stage>(static_cast<float>(stageW), kStageHeight);
+  stage_->setRasterScale(viewport_.unit());
 }
 
 App::~App() {
@@ -48,6 +51,27 @@ int App::stageWidthFor(int w, int h) {
   return static_cast<int>(std::floor(v + 1e-9));
 }
 
+int App::fittedStageWidth(int w, int h) { return std::clamp(stageWidthFor(w, h), kMinStageWidth, kMaxStageWidth); }
+
+App::Viewport App::viewportFor(int w, int h, int stageWidth) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  const double unit = std::min(static_cast<double>(w) / std::max(1, stageWidth), h / static_cast<double>(kStageHeight));
+  Viewport v;
+  // Inside the range the stage fills the device (its width is cut to whole units, a pixel at most).
+  v.width = std::min(w, static_cast<int>(std::lround(stageWidth * unit)));
+  v.height = std::min(h, static_cast<int>(std::lround(kStageHeight * unit)));
+  if (w - v.width <= static_cast<int>(std::ceil(unit))) v.width = w;
+  v.x = (w - v.width) / 2;
+  v.y = (h - v.height) / 2;
+  return v;
+}
+
+Point App::deviceToStage(float px, float py) const {
+  const float unit = viewport_.unit();
+  return {(px - viewport_.x) / unit, (py - viewport_.y) / unit};
+}
+
 void App::fullScreenSize(int* w, int* h) const {
   *w = deviceW_;
   *h = deviceH_;
@@ -58,8 +82,11 @@ void App::setDeviceSize(int w, int h) {
   if (w == deviceW_ && h == deviceH_) return;
   deviceW_ = w;
   deviceH_ = h;
-  stage_->setRasterScale(h / kStageHeight);
-  stage_->setStageSize(static_cast<float>(stageWidthFor(w, h)), kStageHeight);
+  const int stageW = fittedStageWidth(w, h);
+  viewport_ = viewportFor(w, h, stageW);
+  stage_->setRasterScale(viewport_.unit());
+  stage_->setStageSize(static_cast<float>(stageW), kStageHeight);
+  stage_->markChanged();
 }
 
 void App::injectTouch(int id, TouchPhase phase, float x, float y) {
@@ -164,7 +191,10 @@ bool App::render(bool force) {
   if (!makeCurrent()) return false;
   auto start = std::chrono::steady_clock::now();
   drawnChange_ = now;
-  stats_ = stage_->renderTo(*r, deviceW_, deviceH_, overlay_.get());
+  stats_ = stage_->renderTo(*r, deviceW_, deviceH_,
+                            {static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                             static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)},
+                            overlay_.get());
   present();
   times_.drawMs = msSince(start);
   ++times_.framesDrawn;
@@ -205,12 +235,12 @@ PixelImage App::screenshot() {
   Renderer* r = renderer();
   if (!r || !makeCurrent()) return {};
   auto target = Texture::blank(deviceW_, deviceH_, true);
-  r->pushTarget(target, stage_->stageWidth(), stage_->stageHeight(), true,
-                stage_->clearColor());
-  RenderState s;
-  s.renderer = r;
-  s.rasterScale = stage_->rasterScale();
-  stage_->Sprite::render(s);
+  // What the device shows: the stage in its viewport, black bars round it when boxed.
+  const bool whole = viewport_.width >= deviceW_ && viewport_.height >= deviceH_;
+  const float unit = viewport_.unit();
+  const Point frame = whole ? Point{stage_->stageWidth(), stage_->stageHeight()} : Point{deviceW_ / unit, deviceH_ / unit};
+  r->pushTarget(target, frame.x, frame.y, true, whole ? stage_->clearColor() : 0x000000FF);
+  stage_->renderStage(*r, whole ? Point{0, 0} : Point{viewport_.x / unit, viewport_.y / unit}, frame);
   PixelImage img = r->readPixels(0, 0, deviceW_, deviceH_);
   r->popTarget();
   return img;

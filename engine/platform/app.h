@@ -50,12 +50,31 @@ class App {
 
   // Logical stage width for a device of W x H pixels: floor(795 * W / H).
   static int stageWidthFor(int deviceWidth, int deviceHeight);
+  // The screens are laid out for 4:3 (1060) to 21:9 (1855) stages. A device outside that range
+  // gets the nearest of the two, letterboxed or pillarboxed in black, never a clipped stage.
+  static constexpr int kMinStageWidth = 1060;
+  static constexpr int kMaxStageWidth = 1855;
+  static int fittedStageWidth(int deviceWidth, int deviceHeight);
+  // Where a stage of stageWidth x 795 units is drawn on a W x H device: centred, as large as fits.
+  struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+    float unit() const { return height / kStageHeight; }  // device pixels per stage unit
+    bool operator==(const Viewport&) const = default;
+  };
+  static Viewport viewportFor(int deviceWidth, int deviceHeight, int stageWidth);
   int deviceWidth() const { return deviceW_; }
   int deviceHeight() const { return deviceH_; }
+  const Viewport& viewport() const { return viewport_; }
+  // Device pixels -> stage units (a point in a black bar lies outside the stage).
+  Point deviceToStage(float px, float py) const;
   // The display's full-screen size in pixels (0 x 0 when unknown).
   virtual void fullScreenSize(int* w, int* h) const;
-  // Resizes the device (headless) or reacts to a window resize: recomputes the stage.
+  // Resizes the device (headless) or reacts to a window resize: recomputes the stage, whose
+  // resize event then reaches every node on it before this returns.
   void setDeviceSize(int w, int h);
+  // Window mode: handles the platform's pending events (window size, input) now. The main loop
+  // does this itself; tests call it after pushing platform events.
+  virtual void pumpEvents() {}
 
   // Hooks the game sets. Input-phase hooks run at the start of a tick, in arrival order.
   std::function<void(bool active)> onActivation;
@@ -101,10 +120,6 @@ class App {
   bool statsOverlay() const { return statsOverlay_; }
   void toggleStatsOverlay() { statsOverlay_ = !statsOverlay_; stage_->markChanged(); }
 
-  // Window backends: handles the platform's queued events now. run() calls it every turn;
-  // tests call it after pushing events.
-  virtual void pumpEvents() {}
-
   // CPU time of the last tick and the last draw, and the frames drawn so far.
   struct FrameTimes {
     double updateMs = 0, drawMs = 0;
@@ -149,6 +164,7 @@ class App {
   Juggler juggler_;
   std::deque<Input> queue_;
   int deviceW_ = 0, deviceH_ = 0;
+  Viewport viewport_;
   uint64_t ticks_ = 0;
   uint64_t drawnChange_ = 0;
   bool active_ = true;

@@ -91,6 +91,7 @@ class SdlApp : public App {
     if (!context_) return fail("GL context could not be created");
     SDL_GL_MakeCurrent(window_, context_);
     if (!headless) SDL_GL_SetSwapInterval(1);
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
     if (!headless) {
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -112,6 +113,8 @@ class SdlApp : public App {
     }
     App::fullScreenSize(w, h);
   }
+
+  void pumpEvents() override { pump(); }
 
   void setTextInputActive(bool on) override {
     if (on) SDL_StartTextInput();
@@ -157,7 +160,6 @@ class SdlApp : public App {
     }
   }
 
-  void pumpEvents() override { pump(); }
 
  protected:
   void showCursor(Cursor c) override {
@@ -180,13 +182,23 @@ class SdlApp : public App {
   }
 
   Point toStage(float px, float py) const {
-    // Window coordinates -> drawable pixels -> stage units.
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    float sx = static_cast<float>(deviceWidth()) / std::max(1, ww);
-    float sy = static_cast<float>(deviceHeight()) / std::max(1, wh);
-    float unit = deviceHeight() / kStageHeight;
-    return {px * sx / unit, py * sy / unit};
+    // Window coordinates -> drawable pixels -> stage units (through the viewport's bars).
+    float sx = static_cast<float>(deviceWidth()) / std::max(1, windowW_);
+    float sy = static_cast<float>(deviceHeight()) / std::max(1, windowH_);
+    return deviceToStage(px * sx, py * sy);
+  }
+
+  // A new window size (in window units): the drawable keeps the window's pixel density, so
+  // high-DPI displays get their full resolution. The stage follows before anything else runs.
+  void windowResized(int ww, int wh) {
+    if (ww <= 0 || wh <= 0) return;
+    int dw = 0, dh = 0, cw = 0, ch = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    SDL_GetWindowSize(window_, &cw, &ch);
+    const double density = cw > 0 && dw > 0 ? static_cast<double>(dw) / cw : 1.0;
+    windowW_ = ww;
+    windowH_ = wh;
+    setDeviceSize(static_cast<int>(std::lround(ww * density)), static_cast<int>(std::lround(wh * density)));
   }
 
   int fingerId(SDL_FingerID f, bool create) {
@@ -205,13 +217,7 @@ class SdlApp : public App {
         case SDL_QUIT: quit(); break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-              int w = 0, h = 0;
-              SDL_GL_GetDrawableSize(window_, &w, &h);
-              setDeviceSize(w, h);
-              stage().markChanged();
-              break;
-            }
+            case SDL_WINDOWEVENT_SIZE_CHANGED: windowResized(e.window.data1, e.window.data2); break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED: injectActivation(false); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -246,8 +252,7 @@ class SdlApp : public App {
         case SDL_FINGERUP: {
           int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
           if (id < 0) break;
-          int ww = 1, wh = 1;
-          SDL_GetWindowSize(window_, &ww, &wh);
+          const int ww = windowW_, wh = windowH_;
           TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
                              : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                       : TouchPhase::Moved;
@@ -295,6 +300,7 @@ class SdlApp : public App {
   SDL_Cursor* cursors_[2] = {nullptr, nullptr};  // arrow, hand; made on first use
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;
+  int windowW_ = 1, windowH_ = 1;  // window units, as the last size event gave them
   bool mouseDown_ = false;
 };
 

@@ -34,6 +34,7 @@ void DebugMessage::onInit() {
   auto red = std::make_shared<Quad>(w, h, 0xFF0000);
   red->setAlpha(0.5f);
   addChild(red);
+  fillStage(red.get());
   TextFormat f;
   f.font = "Verdana";
   f.size = 12;

@@ -41,6 +41,7 @@ void GameStart::onInit() {
 void GameStart::build() {
   auto bg = std::make_shared<Quad>(Game::stageWidth(), Game::stageHeight(), 0xDBCDBB);
   addChild(bg);
+  fillStage(bg.get());
   auto home = Game::assets ? Game::assets->createClip("mc_home") : nullptr;
   if (!home) throw std::runtime_error("missing symbol mc_home");
   home->alignPivotToCenter();

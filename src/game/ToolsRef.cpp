@@ -1,5 +1,6 @@
 #include "game/ToolsRef.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/display/stage.h"
@@ -15,6 +16,9 @@ ToolsRef::ToolsRef() {
   });
   addEventListener(events::kRemovedFromStage, [this](Event& e) {
     if (e.target == this) onRemove();
+  });
+  addEventListener(events::kResize, [this](Event& e) {
+    if (e.target == this) onStageResize();
   });
 }
 
@@ -33,6 +37,7 @@ void ToolsRef::onStageAdded() {
 
 void ToolsRef::onRemove() {
   _dragEvent.clear();
+  _alignRules.clear();
   removeChildren(true);
   removeEventListeners();
 }
@@ -77,20 +82,84 @@ void ToolsRef::align(DisplayObject* display, std::optional<double> left, std::op
                      std::optional<double> top, std::optional<double> bottom, std::optional<double> centerX,
                      std::optional<double> centerY) {
   if (!display) return;
+  AlignRule rule{display->weak_from_this(), left, right, top, bottom, centerX, centerY};
+  rule.placed = place(rule, display, {0, 0});
+  remember(std::move(rule));
+}
+
+void ToolsRef::fillStage(Quad* quad, bool centred) {
+  if (!quad) return;
+  AlignRule rule{quad->weak_from_this()};
+  rule.fill = true;
+  rule.centred = centred;
+  place(rule, quad, {0, 0});
+  remember(std::move(rule));
+}
+
+void ToolsRef::coverStage(DisplayObject* display) {
+  if (!display) return;
+  AlignRule rule{display->weak_from_this(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0};
+  rule.cover = true;
+  rule.placed = place(rule, display, {0, 0});
+  remember(std::move(rule));
+}
+
+Point ToolsRef::place(AlignRule& rule, DisplayObject* display, Point offset) {
   Stage* st = Game::stage();
   float sw = st ? st->stageWidth() : 0, sh = st ? st->stageHeight() : 0;
+  if (rule.cover) {
+    const Rect own = display->getBounds(display);
+    float s = 1;
+    if (own.width > 0 && own.height > 0) s = std::max({1.f, sw / own.width, sh / own.height});
+    display->setScale(s);
+  }
+  if (rule.fill) {
+    auto* quad = static_cast<Quad*>(display);
+    quad->setSize(sw, sh);
+    if (rule.centred) quad->setPivot(sw / 2, sh / 2);
+    return {};
+  }
   Sprite* p = display->parent();
   // The node's current coordinates stand for an axis no argument sets.
   float x = display->x(), y = display->y();
   auto cut = [](double v) { return static_cast<float>(std::trunc(v)); };
-  if (left) x = cut(*left);
-  else if (right) x = sw - cut(*right);
-  else if (centerX) x = sw / 2 + cut(*centerX);
-  if (top) y = cut(*top);
-  else if (bottom) y = sh - cut(*bottom);
-  else if (centerY) y = sh / 2 + cut(*centerY);
+  const bool setX = rule.left || rule.right || rule.centerX, setY = rule.top || rule.bottom || rule.centerY;
+  if (rule.left) x = cut(*rule.left);
+  else if (rule.right) x = sw - cut(*rule.right);
+  else if (rule.centerX) x = sw / 2 + cut(*rule.centerX);
+  if (rule.top) y = cut(*rule.top);
+  else if (rule.bottom) y = sh - cut(*rule.bottom);
+  else if (rule.centerY) y = sh / 2 + cut(*rule.centerY);
   Point local = p ? p->globalToLocal({x, y}) : Point{x, y};
-  display->setPosition(local.x, local.y);
+  display->setPosition(setX ? local.x + offset.x : display->x(), setY ? local.y + offset.y : display->y());
+  return {setX ? local.x : rule.placed.x, setY ? local.y : rule.placed.y};
+}
+
+void ToolsRef::remember(AlignRule rule) {
+  DisplayObject* node = rule.node.lock().get();
+  std::erase_if(_alignRules, [node](const AlignRule& r) {
+    auto n = r.node.lock();
+    return !n || n.get() == node || n->disposed();
+  });
+  _alignRules.push_back(std::move(rule));
+}
+
+void ToolsRef::onStageResize() {
+  // Outer nodes first: a rule of a child converts through its parent's new place.
+  auto depth = [](const AlignRule& r) {
+    int d = 0;
+    auto n = r.node.lock();
+    for (DisplayObject* p = n ? n->parent() : nullptr; p; p = p->parent()) ++d;
+    return d;
+  };
+  std::stable_sort(_alignRules.begin(), _alignRules.end(),
+                   [&](const AlignRule& a, const AlignRule& b) { return depth(a) < depth(b); });
+  for (AlignRule& rule : _alignRules) {
+    NodePtr node = rule.node.lock();
+    if (!node || node->disposed()) continue;
+    const Point offset{node->x() - rule.placed.x, node->y() - rule.placed.y};
+    rule.placed = place(rule, node.get(), offset);
+  }
 }
 
 void ToolsRef::setZIndex(DisplayObject* display, int i) {

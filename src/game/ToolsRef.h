@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/anim/tween.h"
+#include "engine/display/image.h"
 #include "engine/display/sprite.h"
 #include "game/ClassInfo.h"
 
@@ -46,11 +47,24 @@ class ToolsRef : public engine::Sprite {
   // Walking wobble: rotation to -0.15 and back, `loop` runs in all.
   std::shared_ptr<engine::Tween> setRunAction(const NodePtr& display, double time = 0.2, int loop = 10);
 
-  // Placement on the logical stage; absent arguments are std::nullopt.
+  // Placement on the logical stage; absent arguments are std::nullopt. The rule is kept for
+  // `display` (a later align of it replaces it) and applied again when the stage is resized;
+  // moves made after it (a nudge, a slide) are kept as offsets from where the rule puts it.
   void align(engine::DisplayObject* display, std::optional<double> left = std::nullopt,
              std::optional<double> right = std::nullopt, std::optional<double> top = std::nullopt,
              std::optional<double> bottom = std::nullopt, std::optional<double> centerX = 0.0,
              std::optional<double> centerY = 0.0);
+  // Sizes `quad` to the whole stage now and after every resize; `centred` keeps its pivot at
+  // its centre (for a quad on a node whose origin is the stage centre).
+  void fillStage(engine::Quad* quad, bool centred = false);
+  // Centres a backdrop on the stage (its pivot at its centre) and scales it up, never down,
+  // just enough to cover the stage, now and after every resize.
+  void coverStage(engine::DisplayObject* display);
+
+  // Runs on every ToolsRef on the stage, parents first, when the stage changes size. The base
+  // applies the align and fillStage rules again; screens with layout of their own override
+  // it, call the base first, then place the rest.
+  virtual void onStageResize();
   void setZIndex(engine::DisplayObject* display, int i);
   int getZIndex(engine::DisplayObject* display);
   void setContainerTouchGroup(engine::Sprite* spr);
@@ -69,7 +83,18 @@ class ToolsRef : public engine::Sprite {
   bool _initDone = false;
 
  private:
+  struct AlignRule {
+    std::weak_ptr<engine::DisplayObject> node;
+    std::optional<double> left, right, top, bottom, centerX, centerY;
+    bool fill = false, centred = false;  // a fillStage rule
+    bool cover = false;                  // a coverStage rule
+    engine::Point placed;                // the local position the rule gave last
+  };
+  // Places the node by the rule (offset: local moves to keep); returns the rule's own position.
+  static engine::Point place(AlignRule& rule, engine::DisplayObject* node, engine::Point offset);
+  void remember(AlignRule rule);
   int addedListener_ = 0;
+  std::vector<AlignRule> _alignRules;
 };
 
 using ToolsRefPtr = std::shared_ptr<ToolsRef>;

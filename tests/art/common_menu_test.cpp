@@ -35,7 +35,7 @@ using engine::DisplayObject;
 using engine::Rect;
 using engine::Sprite;
 
-constexpr float kStageH = 795, kNarrowW = 1060, kWideW = 1722;
+constexpr float kStageH = 795, kNarrowW = 1060, kWideW = 1855;  // 4:3 to 21:9
 constexpr int kIcons = 24;
 
 // One library with both bundles and the icons loaded, as the game's start-up queues them.
@@ -305,8 +305,9 @@ TEST_F(CommonArt, WholeScreenPagesCoverAnyStage) {
     EXPECT_GE(b.width, kWideW);
     EXPECT_GE(b.height, kStageH);
   }
-  // The level select places buttons by the sprite's left edge, taken as x - width / 2.
-  EXPECT_NEAR(ownBounds(*sprite("spr_level")).x, 0, 0.5f);
+  // The level select's frame is centred on its board (x 880), which the game centres on the stage.
+  const Rect level = ownBounds(*sprite("spr_level"));
+  EXPECT_NEAR(level.x + level.width / 2, 880, 0.5f);
   // The about page hangs from the top of the stage.
   EXPECT_LE(ownBounds(*sprite("spr_about")).y, 0.5f);
 

@@ -15,7 +15,7 @@ namespace {
 struct ScreenshotGL : ::testing::Test {
   std::unique_ptr<App> app;
   void SetUp() override {
-    app = App::create({.mode = App::Mode::Headless, .width = 795, .height = 795, .gl = true});
+    app = App::create({.mode = App::Mode::Headless, .width = 1060, .height = 795, .gl = true});
     if (!app || !app->renderer()) GTEST_SKIP() << "no GL context here";
     Game::app = app.get();
     auto root = std::make_shared<ToolsRef>();
@@ -49,7 +49,7 @@ TEST_F(ScreenshotGL, TheWindowOriginIsTheTexturesCorner) {
   auto view = std::make_shared<Image>(TextureRegion::whole(shot));
   app->stage().addChild(view);
   PixelImage img = app->screenshot();
-  ASSERT_EQ(img.width, 795);
+  ASSERT_EQ(img.width, 1060);
   EXPECT_EQ(pixel(img, 100, 90), (std::array<int, 4>{255, 0, 0, 255}));   // the quad, moved by -(250, 150)
   EXPECT_EQ(pixel(img, 20, 20), (std::array<int, 4>{255, 255, 255, 255})); // transparent: the white behind
   EXPECT_EQ(pixel(img, 160, 140), (std::array<int, 4>{255, 255, 255, 255}));

@@ -43,7 +43,8 @@ bool GameSceneCowBoy::bindScene() {
     log("GameSceneCowBoy 没有场景", "mc_bg");
     return false;
   }
-  _scene->setPosition((Game::stageWidth() - kSceneWidth) / 2, 0);
+  _scene->setY(0);
+  align(_scene.get(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, -kSceneWidth / 2, std::nullopt);
   _scene->setTouchGroup(false);  // the scene's children are the touch targets
   addChild(_scene);
 

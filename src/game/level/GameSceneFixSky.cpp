@@ -49,7 +49,8 @@ bool GameSceneFixSky::bindScene() {
     log("GameSceneFixSky 没有场景", "mc_bg");
     return false;
   }
-  _scene->setPosition((Game::stageWidth() - kSceneWidth) / 2, 0);
+  _scene->setY(0);
+  align(_scene.get(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, -kSceneWidth / 2, std::nullopt);
   addChild(_scene);
   SceneBinder bind("GameSceneFixSky", _scene.get());
   xiaotovu = bind.clip("xiaotovu");

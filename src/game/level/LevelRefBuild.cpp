@@ -164,7 +164,7 @@ void LevelRef::createBG(const std::string& name) {
   if (!bg) return;
   addChild(bg);
   setChildIndex(bg.get(), 0);
-  bg->setPosition(Game::stageWidth() / 2, Game::stageHeight() / 2);
+  coverStage(bg.get());
 }
 
 void LevelRef::createYellowBg() { createBG("bgYellow"); }

@@ -10,18 +10,20 @@ using namespace engine;
 
 void PlaceholderLevel::onInit() {
   float w = Game::stageWidth(), h = Game::stageHeight();
-  addChild(std::make_shared<Quad>(w, h, 0xCFE8C8));
+  auto bg = std::make_shared<Quad>(w, h, 0xCFE8C8);
+  addChild(bg);
+  fillStage(bg.get());
   TextFormat f;
   f.size = 48;
   f.color = 0x5A3A22;
   auto name = Game::getLevelName(levelTag());
-  addChild(std::make_shared<TextField>(w, h * 0.5f, name.value_or(levelTag()), f));
+  addCentredText(*this, name.value_or(levelTag()), h * 0.5f, f);
   auto win = makeTextButton("win", "过关", 0x7CB84A);
-  win->setPosition(w / 2 - 260, h * 0.6f);
   addChild(win);
+  align(win.get(), std::nullopt, std::nullopt, h * 0.6, std::nullopt, -260.0);
   auto lose = makeTextButton("lose", "失败", 0xD9534F);
-  lose->setPosition(w / 2 + 40, h * 0.6f);
   addChild(lose);
+  align(lose.get(), std::nullopt, std::nullopt, h * 0.6, std::nullopt, 40.0);
   addEventListener(events::kTriggered, [this](Event& e) {
     if (e.target->hasName("win")) gameWin("这一关的故事还在画，先算你过关！");
     else if (e.target->hasName("lose")) gameOver("这一关的故事还在画，再试一次吧！");

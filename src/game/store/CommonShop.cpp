@@ -41,7 +41,9 @@ NodePtr backButton() {
 
 void CommonShop::onInit() {
   const float W = Game::stageWidth(), H = Game::stageHeight();
-  addChild(std::make_shared<Quad>(W, H, 0xDBCDBB));
+  auto bg = std::make_shared<Quad>(W, H, 0xDBCDBB);
+  addChild(bg);
+  fillStage(bg.get());
   _shop = shopArt();
   _shop->alignPivotToCenter();
   addChild(_shop);

@@ -1,5 +1,6 @@
 #include "game/utils/GameLoadingEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/Game.h"
@@ -50,15 +51,19 @@ void GameLoadingEffect::onInit() {
   _curtainClip = Game::assets ? Game::assets->createClip("mc_loading") : nullptr;
   if (!_curtainClip) {
     log("curtain clip mc_loading missing; using a plain curtain");
-    _curtainClip = std::make_shared<Clip>(std::make_shared<FallbackCurtain>(sw, sh), 60, false);
+    // As wide as the widest stage, so that centred it covers whatever size the stage takes.
+    const float w = std::max(sw, static_cast<float>(engine::App::kMaxStageWidth));
+    _curtainClip = std::make_shared<Clip>(std::make_shared<FallbackCurtain>(w, sh), 60, false);
   }
   _curtainClip->setLoop(false);
   addChild(_curtainClip);
-  _curtainClip->setX(sw / 2 - _curtainClip->width() / 2);
+  _clipWidth = _curtainClip->width();
+  _curtainClip->setX(sw / 2 - _clipWidth / 2);
   _curtainClip->addEventListener(events::kComplete, [this](Event&) { onEnd(); });
   _bg = std::make_shared<Quad>(sw, sh, 0x000000);
   _bg->setAlpha(0);
   addChild(_bg);
+  fillStage(_bg.get());
   _proTextBox = _curtainClip->childByName<Clip>("loadTxt");
   if (!_proTextBox) _proTextBox = dynamic_cast<Clip*>(_curtainClip->childByName("loadTxt"));
   if (_proTextBox) {
@@ -67,6 +72,11 @@ void GameLoadingEffect::onInit() {
   }
   if (_proText) _proText->setTouchable(false);
   reset();
+}
+
+void GameLoadingEffect::onStageResize() {
+  ToolsRef::onStageResize();
+  if (_curtainClip) _curtainClip->setX(Game::stageWidth() / 2 - _clipWidth / 2);
 }
 
 void GameLoadingEffect::setBlocking(bool on) {

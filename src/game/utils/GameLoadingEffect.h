@@ -19,6 +19,8 @@ class GameLoadingEffect : public ToolsRef {
   void pro(double num);
   bool isOpen() const;
   void onEnd();
+  // Centres the clip again by the width it had at set-up; `_bg` follows by itself.
+  void onStageResize() override;
 
   std::shared_ptr<engine::Clip> _curtainClip;
   std::shared_ptr<engine::Quad> _bg;
@@ -29,4 +31,5 @@ class GameLoadingEffect : public ToolsRef {
 
  private:
   void setBlocking(bool on);
+  float _clipWidth = 0;
 };

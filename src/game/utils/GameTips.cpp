@@ -24,7 +24,8 @@ void GameTips::onStageAdded() {
   text->setName(std::string("txt"));
   addChild(text);
   float y = Game::stageHeight() - 130;
-  setPosition(Game::stageWidth() / 2 - width() / 2, y);
+  setY(y);
+  align(this, std::nullopt, std::nullopt, std::nullopt, std::nullopt, -width() / 2, std::nullopt);
   setAlpha(0);
   animate(self(), 0.25, {{"alpha", 1}});
   auto out = animate(self(), 1, {{"y", y - 100}, {"alpha", 0}}, "easeOut", false);

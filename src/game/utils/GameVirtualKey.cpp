@@ -52,6 +52,14 @@ std::shared_ptr<Image> GameVirtualKey::makeKey(const char* name, float degrees) 
   return key;
 }
 
+void GameVirtualKey::onStageResize() {
+  ToolsRef::onStageResize();
+  const float sw = Game::stageWidth();
+  for (Image* key : {up.get(), down.get()})
+    if (key) key->setX(key->x() + sw - _placedWidth);
+  _placedWidth = sw;
+}
+
 void GameVirtualKey::onInit() {
   if (_initDone) return;
   _initDone = true;
@@ -68,6 +76,7 @@ void GameVirtualKey::onInit() {
   place(*right, 180);
   place(*up, sw - 150);
   place(*down, sw - 150);
+  _placedWidth = sw;
   // The points above become the keys' centres: the pivot moves, the position stays.
   for (Image* key : {left.get(), right.get(), up.get(), down.get()})
     key->setPivot(key->region().width() / 2, key->region().height() / 2);

@@ -26,6 +26,8 @@ class GameVirtualKey : public ToolsRef {
 
   void onInit() override;
   void onRemove() override;
+  // "up" and "down" keep their distance from the stage's right edge.
+  void onStageResize() override;
 
   std::shared_ptr<engine::Image> left, right, up, down;
 
@@ -41,5 +43,6 @@ class GameVirtualKey : public ToolsRef {
   bool _listening = false;
   std::weak_ptr<engine::DisplayObject> _keyStage;
   int _downId = 0, _upId = 0;
+  float _placedWidth = 0;  // the stage width "up" and "down" were placed for
   engine::TextureRegion _drawn;  // shared by the four keys when the picture is missing
 };

@@ -33,7 +33,9 @@ long long GameAllPass::minutesOf(double ms) {
 }
 
 void GameAllPass::onInit() {
-  addChild(std::make_shared<Quad>(Game::stageWidth(), Game::stageHeight(), kBackground));
+  auto bg = std::make_shared<Quad>(Game::stageWidth(), Game::stageHeight(), kBackground);
+  addChild(bg);
+  fillStage(bg.get());
   _spr = createPanelSprite("spr_allPass", {"lossTimes", "time", "minute"},
                            {{"home", "主页"}, {"share", "分享"}, {"more", "更多"}});
   _spr->alignPivotToCenter();

@@ -109,6 +109,7 @@ void GameSelect::onInit() {
   auto backdrop = std::make_shared<Quad>(W, H, 0x000000);
   backdrop->setAlpha(0);
   addChild(backdrop);
+  fillStage(backdrop.get());
 
   _main = createPanelSprite("spr_level", {}, {{"back", "返回"}, {"gsBtn", "高手礼包"}, {"duihuan", "兑换"}, {"shequ", "社区"}});
   addChild(_main);
@@ -116,11 +117,7 @@ void GameSelect::onInit() {
   align(_main.get());
   addEventListener(events::kTriggered, [this](Event& e) { onButton(e); });
 
-  const float leftEdge = _main->x() - _main->width() / 2;
-  for (const char* name : {"back", "duihuan"})
-    if (auto* b = _main->childByName(name)) b->setX(10 - leftEdge);
-  for (const char* name : {"gsBtn", "shequ"})
-    if (auto* b = _main->childByName(name)) b->setX(W - 10 - b->width() - leftEdge);
+  placeFrameButtons();
   DisplayObject* gsBtn = _main->childByName("gsBtn");
   if (gsBtn) Game::_gsBtn = gsBtn->self();
 
@@ -190,6 +187,30 @@ bool GameSelect::frontmost() const {
   return true;
 }
 
+void GameSelect::placeFrameButtons() {
+  const float W = Game::stageWidth();
+  // Where the frame's local x 0 is on the stage: its x minus half its width when the art starts
+  // at 0; art that reaches further out to cover wider stages keeps the buttons in place.
+  const float leftEdge = _main->x() - _main->pivotX();
+  for (const char* name : {"back", "duihuan"})
+    if (auto* b = _main->childByName(name)) b->setX(10 - leftEdge);
+  for (const char* name : {"gsBtn", "shequ"})
+    if (auto* b = _main->childByName(name)) b->setX(W - 10 - b->width() - leftEdge);
+}
+
+void GameSelect::onStageResize() {
+  ToolsRef::onStageResize();
+  if (!_main || !_levelSprite) return;
+  const float W = Game::stageWidth();
+  placeFrameButtons();
+  // Page p sits p stage widths right of the centre; a glide in progress lands on its page.
+  int p = 0;
+  for (const auto& page : _levelSprite->children()) page->setX(W / 2 + static_cast<float>(p++) * W);
+  _gox = 0;
+  _levelSprite->setX(-static_cast<float>(currentPage()) * W);
+  _starSprite->setX(W / 2 - _starSprite->width() / 2);
+}
+
 void GameSelect::buildStrip() {
   const float W = Game::stageWidth(), H = Game::stageHeight();
   _starSprite = std::make_shared<Sprite>();
@@ -243,7 +264,8 @@ void GameSelect::buildStrip() {
 
   if (!TovuSDKConfig::getReview()) readRecommends();
 
-  auto arrow = [this](const char* name, float x, float scaleX) -> NodePtr {
+  auto arrow = [this](const char* name, std::optional<double> left, std::optional<double> right,
+                      float scaleX) -> NodePtr {
     NodePtr b = Game::assets ? Game::assets->createButton("btn_leftRight") : nullptr;
     if (!b) {
       log("missing symbol btn_leftRight ; using a plain arrow");
@@ -253,11 +275,11 @@ void GameSelect::buildStrip() {
     b->alignPivotToCenter();
     b->setScaleX(scaleX);
     addChild(b);
-    align(b.get(), x, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0);
+    align(b.get(), left, right, std::nullopt, std::nullopt, std::nullopt, 0.0);
     return b;
   };
-  _left = arrow("left", 32, 1);
-  _right = arrow("right", W - 32, -1);
+  _left = arrow("left", 32.0, std::nullopt, 1);
+  _right = arrow("right", std::nullopt, 32.0, -1);  // x = W - 32
 
   const Value last = Game::read("currentLevelClass");
   const int j = last.isString() ? Game::getLevelIndex(last.string()) : -1;

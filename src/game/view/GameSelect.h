@@ -22,6 +22,8 @@ class GameSelect : public ToolsRef {
  public:
   void onInit() override;
   void onRemove() override;
+  // Frame buttons, pages, dots and the strip follow the new stage width.
+  void onStageResize() override;
 
   // Selects `page` (clamped), or the page nearest to the strip's position when none is given.
   void updateIndex(std::optional<int> page = std::nullopt);
@@ -45,6 +47,7 @@ class GameSelect : public ToolsRef {
   static constexpr size_t kMaxRecommendText = 256 * 1024;
 
  private:
+  void placeFrameButtons();
   void buildStrip();
   void addDot(int page);
   void setDot(int page, bool current);

@@ -64,10 +64,10 @@ void GameState::onInit() {
     _spr = standInHud();
   }
   addChild(_spr);
-  const float w = Game::stageWidth(), h = Game::stageHeight();
+  // x = stage width - 60 and y = stage height - 100, kept at those edges on a resize.
   if (DisplayObject* pause = findNamed(_spr.get(), "pause"))
-    align(pause, w - 60, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-  if (DisplayObject* strategy = findNamed(_spr.get(), "strategy")) align(strategy, 10.0, std::nullopt, h - 100);
+    align(pause, std::nullopt, 60.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  if (DisplayObject* strategy = findNamed(_spr.get(), "strategy")) align(strategy, 10.0, std::nullopt, std::nullopt, 100.0);
   _goldTxt = findNamed<TextField>(_spr.get(), "goldTxt");
   if (_goldTxt) _goldTxt->setTouchable(false);
   else logLine("HUD text field goldTxt missing; the balance is not shown");

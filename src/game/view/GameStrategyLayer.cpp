@@ -10,7 +10,7 @@ void GameStrategyLayer::onInit() {
   Sprite* main = buildPanel("spr_strategy", {.pausing = true}, {},
                             {{"buy", "购买"}, {"close", "关闭"}, {"replyBuy", "恢复购买"}});
   setNamedVisible(main, "replyBuy", false);
-  if (auto* buy = findNamed(main, "buy")) buy->setX(main->x() - buy->width());
+  placeBuy();
   main->addEventListener(events::kTriggered, [this](Event& e) {
     if (!e.target || leaving()) return;
     if (e.target->hasName("close")) {
@@ -20,4 +20,13 @@ void GameStrategyLayer::onInit() {
       exitPanel();
     }
   });
+}
+
+void GameStrategyLayer::placeBuy() {
+  if (auto* buy = findNamed(panel(), "buy")) buy->setX(panel()->x() - buy->width());
+}
+
+void GameStrategyLayer::onStageResize() {
+  PanelOverlay::onStageResize();
+  placeBuy();
 }

@@ -10,4 +10,8 @@ class GameStrategyLayer : public PanelOverlay {
 
  public:
   void onInit() override;
+  void onStageResize() override;
+
+ private:
+  void placeBuy();  // "buy" at the panel's x minus its width, in the panel's coordinates
 };

@@ -20,8 +20,8 @@ Sprite* PanelOverlay::buildPanel(const std::string& symbol, const PanelStyle& st
   _q = std::make_shared<Quad>(w, h, 0x000000);
   _q->setName(std::string("q"));
   _q->setAlpha(0);
-  if (style.centred) _q->setPivot(w / 2, h / 2);
   addChild(_q);
+  fillStage(_q.get(), style.centred);
   animate(_q, style.fadeTime, {{"alpha", style.dimAlpha}});
 
   _main = createPanelSprite(symbol, texts, buttons);

@@ -19,18 +19,27 @@ std::shared_ptr<Button> makeTextButton(const std::string& name, const std::strin
   return b;
 }
 
+void addCentredText(ToolsRef& owner, const std::string& text, float height, const TextFormat& format) {
+  // As wide as the narrowest stage, kept on the stage's centre line.
+  constexpr float kWidth = App::kMinStageWidth;
+  auto field = std::make_shared<TextField>(kWidth, height, text, format);
+  owner.addChild(field);
+  owner.align(field.get(), std::nullopt, std::nullopt, 0.0, std::nullopt, -kWidth / 2);
+}
+
 void PlaceholderScreen::onInit() {
   float w = Game::stageWidth(), h = Game::stageHeight();
   auto bg = std::make_shared<Quad>(w, h, 0xDBCDBB);
   if (_overlay) bg->setAlpha(0.9f);
   addChild(bg);
+  fillStage(bg.get());
   TextFormat f;
   f.size = 40;
   f.color = 0x5A3A22;
-  addChild(std::make_shared<TextField>(w, h * 0.6f, _title + "\n即将推出", f));
+  addCentredText(*this, _title + "\n即将推出", h * 0.6f, f);
   auto back = makeTextButton("back", "返回", 0x8C6A4F);
-  back->setPosition(w / 2 - 110, h * 0.7f);
   addChild(back);
+  align(back.get(), std::nullopt, std::nullopt, h * 0.7, std::nullopt, -110.0);
   back->addEventListener(events::kTriggered, [this](Event&) {
     if (_overlay) removeFromParent(true);
     else Game::startClass(&GameStart::classInfo());

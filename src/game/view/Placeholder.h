@@ -4,9 +4,12 @@
 #include <string>
 
 #include "engine/display/button.h"
+#include "engine/display/text_field.h"
 #include "game/ToolsRef.h"
 
 std::shared_ptr<engine::Button> makeTextButton(const std::string& name, const std::string& label, uint32_t color);
+// Adds a text field `height` units tall at the top of the stage, centred across it on every resize.
+void addCentredText(ToolsRef& owner, const std::string& text, float height, const engine::TextFormat& format);
 
 // A screen or overlay that only names itself and offers a way back.
 class PlaceholderScreen : public ToolsRef {
