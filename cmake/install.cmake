@@ -1,4 +1,4 @@
-# The program's version and its installed layout: <prefix>/bin/tovu finds its assets in
+# The program's installed layout: <prefix>/bin/tovu finds its assets in
 # <prefix>/share/tovu through a path relative to itself, so a moved prefix keeps working.
 # The desktop entry, the icons and the AppStream metadata go where Linux distributions look.
 include(GNUInstallDirs)
@@ -9,7 +9,6 @@ set(TOVU_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(TOVU_ICON_SIZES 16 32 48 64 128 256)
 
 if(TARGET tovu)
-  target_compile_definitions(tovu PRIVATE TOVU_VERSION="${PROJECT_VERSION}")
   install(TARGETS tovu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
