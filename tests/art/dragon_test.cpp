@@ -191,6 +191,26 @@ TEST_F(DragonLevel, TheWinStartsFromTheHerosPlace) {
   EXPECT_EQ(hero_->currentLabel(), "win");
 }
 
+// The crackle repeats until stopped. When a pause holds the clock while the snake passes the
+// frame that stops it (clips go on playing), it still stops when the snake's change ends.
+TEST_F(DragonLevel, TheCrackleStopsEvenWhenItsFrameWasMissed) {
+  ASSERT_NO_FATAL_FAILURE(placeLevel());
+  auto* snake = static_cast<Clip*>(scene_->childByName("snake"));
+  const auto p = snake->getBounds(nullptr).center();
+  app()->injectTouch(1, TouchPhase::Began, p.x, p.y);
+  tick();
+  app()->injectTouch(1, TouchPhase::Ended, p.x, p.y);
+  tick();
+  ASSERT_NE(level_->getSoundChannel(level_->dianID), nullptr);
+  Game::juggler().setTimeScale(0);
+  ASSERT_TRUE(tickUntil([&] { return snake->currentFrame() > 80; }));
+  Game::juggler().setTimeScale(1);
+  tick();
+  EXPECT_NE(level_->getSoundChannel(level_->dianID), nullptr);  // the frame was not seen
+  ASSERT_TRUE(tickUntil([&] { return snake->currentLabel() == "rain"; }));
+  EXPECT_EQ(level_->getSoundChannel(level_->dianID), nullptr);
+}
+
 // Without its scene the level logs what it misses and builds no script; the HUD still leads out.
 TEST_F(DragonLevel, WithoutItsSceneTheLevelStillRuns) {
   stop();

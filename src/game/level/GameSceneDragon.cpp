@@ -154,9 +154,12 @@ void GameSceneDragon::castAt(Clip* creature, std::function<void()> then) {
   toTop(creature);
   man->gotoAndPlay("zuofa");
   creature->setLoop(false);
-  creature->setOnEnd([creature, then = std::move(then)] {
+  creature->setOnEnd([this, creature, then = std::move(then)] {
     creature->setOnEnd(nullptr);
     creature->setLoop(true);
+    // The crackle repeats until stopped: a pause that hid the change's frame from the frame
+    // pass must not leave it crackling on.
+    removeSoundFormID(dianID);
     then();
   });
   creature->gotoAndPlay("dian");
