@@ -156,9 +156,12 @@ void GameSceneShotSun::slipAway() {
       fireRocket([this] {
         setTimeout(0.1, [this] {
           for (Clip* s : suns) s->setVisible(false);
+          // It comes back in front of the smoke the rocket left.
+          toTop(sun);
           playEffect(kSneak);
           playOnce(sun, "back", [this] {
             if (_sunBubble) {
+              toTop(_sunBubble.get());
               if (auto* word = _sunBubble->childByName<TextField>("word")) word->setText(kWhereTo);
               _sunBubble->setVisible(true);
             }
@@ -169,6 +172,8 @@ void GameSceneShotSun::slipAway() {
     });
   });
 }
+
+void GameSceneShotSun::toTop(DisplayObject* node) { _scene->setChildIndex(node, _scene->numChildren() - 1); }
 
 void GameSceneShotSun::fireRocket(std::function<void()> then) {
   playEffect(kImpLaugh);

@@ -43,6 +43,8 @@ class GameSceneShotSun : public LevelRef {
   // Plays `label` of `clip` once; `then` runs at its end.
   void playOnce(engine::Clip* clip, const char* label, std::function<void()> then);
   void playLooping(engine::Clip* clip, const char* label);
+  // Puts `node` above the other children of the scene clip.
+  void toTop(engine::DisplayObject* node);
   engine::Clip* otherSun(int n) const { return suns[n - 1]; }
 
   bool _listening = false;  // the weapons answer (from 2 s after the start until an ending)
