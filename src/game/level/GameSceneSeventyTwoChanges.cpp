@@ -26,9 +26,12 @@ constexpr int kSweetTalk = 7;
 constexpr int kCry = 8;
 
 constexpr double kBubbleSize = 22;
-// createDialog sets its text at 0.7 of the size: the bubble is shown larger so the text reads
-// at about 20 units on a phone.
-constexpr double kBubbleScale = 1.3;
+// createDialog sets its text at 0.7 of the size: the whole bubble is shown larger so the text
+// reads at about 20 units on a phone.
+constexpr float kBubbleScale = 1.3f;
+// The bubble's tail points down to the right unless it is mirrored: the rival, right of his
+// bubbles, gets that one; the hero, left of his, the mirrored one.
+constexpr bool kTailRight = true;
 
 // A swipe on the spider: the finger rises more than 40 units (about 3 mm on a phone, well past
 // a tap's wobble), more up than sideways, and lifts within a second.
@@ -156,12 +159,16 @@ void GameSceneSeventyTwoChanges::smokeAtHero(float scale) {
   _scene->setChildIndex(yanwu, _scene->numChildren() - 1);
 }
 
-void GameSceneSeventyTwoChanges::addBubble(const char* text, bool mirrored, float x, float y) {
-  _bubble = createDialog("orange", text, kBubbleSize, mirrored, kBubbleScale);
+void GameSceneSeventyTwoChanges::addBubble(const char* text, bool tailRight, float x, float top) {
+  _bubble = createDialog("orange", text, kBubbleSize, !tailRight);
   if (!_bubble) return;
-  // A mirrored bubble points right, at a speaker on its right: x is its right edge then.
-  _bubble->setPosition(mirrored ? x - _bubble->width() : x, y);
+  _bubble->setScale(kBubbleScale);
   _scene->addChild(_bubble);
+  // Placed by its drawn bounds (a mirrored box is drawn left of its origin): a bubble whose tail
+  // points right ends at x, one whose tail points left begins there.
+  const Rect b = _bubble->getBounds(_scene.get());
+  const float left = tailRight ? x - b.width : x;
+  _bubble->setPosition(_bubble->x() + left - b.x, _bubble->y() + top - b.y);
 }
 
 void GameSceneSeventyTwoChanges::removeBubble() {
@@ -178,7 +185,7 @@ void GameSceneSeventyTwoChanges::coupleWalkUp(float goddessDx, float rivalDx, co
   t->setOnComplete(guard([this, bubble] {
     yubing->gotoAndStop("standby");
     yangwei->gotoAndStop("walk");
-    addBubble(bubble, true, yangwei->x() - yangwei->width() * 0.5f, yangwei->y() - yangwei->height() * 1.3f);
+    addBubble(bubble, kTailRight, yangwei->x() - yangwei->width() * 0.5f, yangwei->y() - yangwei->height() * 1.3f);
   }));
 }
 
@@ -344,7 +351,7 @@ void GameSceneSeventyTwoChanges::spiderWin() {
         auto t = animate(tovu->self(), 1, {{"x", yubing->x() + 50}, {"y", yubing->y() - 30}});
         if (!t) return;
         t->setOnComplete(guard([this] {
-          addBubble(kWinBubble, false, tovu->x() + tovu->width() * 0.5f, tovu->y() - tovu->height() * 1.3f);
+          addBubble(kWinBubble, !kTailRight, tovu->x() + tovu->width() * 0.5f, tovu->y() - tovu->height() * 1.3f);
           tovu->gotoAndPlay("smile");
           playEffect(kLaugh);
           auto hop = animate(tovu->self(), 0.1, {{"y", yubing->y()}, {"scale", 1.2}});

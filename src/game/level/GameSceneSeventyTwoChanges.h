@@ -47,7 +47,7 @@ class GameSceneSeventyTwoChanges : public LevelRef {
   void onSwipeTouch(const engine::Touch& t);
   void smokeAtHero(float scale = -1);
   void coupleWalkUp(float goddessDx, float rivalDx, const char* bubble);
-  void addBubble(const char* text, bool mirrored, float x, float y);
+  void addBubble(const char* text, bool tailRight, float x, float top);
   void removeBubble();
   void coupleLeave(double seconds, float goddessDx, float rivalDx);
   void chooseTree();
