@@ -32,6 +32,7 @@ constexpr float kBubbleScale = 1.3f;
 // The bubble's tail points down to the right unless it is mirrored: the rival, right of his
 // bubbles, gets that one; the hero, left of his, the mirrored one.
 constexpr bool kTailRight = true;
+constexpr float kBubbleMargin = 8;
 
 // A swipe on the spider: the finger rises more than 40 units (about 3 mm on a phone, well past
 // a tap's wobble), more up than sideways, and lifts within a second.
@@ -167,7 +168,10 @@ void GameSceneSeventyTwoChanges::addBubble(const char* text, bool tailRight, flo
   // Placed by its drawn bounds (a mirrored box is drawn left of its origin): a bubble whose tail
   // points right ends at x, one whose tail points left begins there.
   const Rect b = _bubble->getBounds(_scene.get());
-  const float left = tailRight ? x - b.width : x;
+  // Kept inside the narrowest stage, a margin from its edges.
+  const float minX = _scene->globalToLocal({kBubbleMargin, 0}).x;
+  const float maxX = _scene->globalToLocal({Game::stageWidth() - kBubbleMargin, 0}).x - b.width;
+  const float left = std::clamp(tailRight ? x - b.width : x, minX, std::max(minX, maxX));
   _bubble->setPosition(_bubble->x() + left - b.x, _bubble->y() + top - b.y);
 }
 
