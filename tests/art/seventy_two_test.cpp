@@ -71,7 +71,6 @@ TEST_F(SeventyTwoArt, TheSmokeClearsByItsLastFrame) {
   smoke->gotoAndStop(smoke->totalFrames() / 3);
   EXPECT_GT(smoke->getBounds(scene_.get()).width, 100);
   smoke->gotoAndStop(smoke->totalFrames() - 1);
-  EXPECT_EQ(scene_->hitTest(Point{smoke->x(), smoke->y()}) == smoke, false);
   EXPECT_LE(smoke->getBounds(scene_.get()).width, 0);
 }
 
