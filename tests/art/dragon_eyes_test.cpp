@@ -140,10 +140,10 @@ TEST_F(DragonEyesArt, SceneFillsTheWidestStage) {
 
 // ---- the level on that bundle ----
 
-class DragonEyesLevel : public LevelHub {
+class DragonEyesLevel : public LevelHubTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(LevelHub::SetUp());
+    ASSERT_NO_FATAL_FAILURE(LevelHubTest::SetUp());
     const std::string missing = missingOf(bundleFiles(kTag));
     ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
     level_ = place<GameSceneNine>([this](GameSceneNine& l) { return (scene_ = findScene(l)) != nullptr; });

@@ -122,10 +122,10 @@ TEST_F(DragonArt, SceneFillsTheWidestStage) {
 
 // ---- the level on that bundle ----
 
-class DragonLevel : public LevelHub {
+class DragonLevel : public LevelHubTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(LevelHub::SetUp());
+    ASSERT_NO_FATAL_FAILURE(LevelHubTest::SetUp());
     const std::string missing = missingOf(bundleFiles(kTag));
     ASSERT_TRUE(missing.empty()) << "build the assets first; missing: " << missing;
   }

@@ -125,7 +125,7 @@ TEST_F(ShotSunArt, BubblesPointAtTheirSpeakers) {
   }
 }
 
-class ShotSunLevel : public LevelHub {
+class ShotSunLevel : public LevelHubTest {
  protected:
   // A new level on the stage, the finger's start on the main sun.
   void placeLevel() {

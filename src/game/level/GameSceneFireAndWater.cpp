@@ -1,5 +1,6 @@
 #include "game/level/GameSceneFireAndWater.h"
 #include "game/level/SceneBinder.h"
+#include "game/level/Swipe.h"
 
 #include <cmath>
 #include <string>
@@ -59,7 +60,7 @@ GameSceneFireAndWater::GameSceneFireAndWater()
                 "GameSceneFireAndWater/GameSceneFireAndWater.bytes"}) {}
 
 bool GameSceneFireAndWater::isUpSwipe(float dx, float dy, int frames) {
-  return -dy > kSwipeRise && -dy > std::fabs(dx) && frames <= kSwipeFrames;
+  return isUpStroke(-dy, dx, frames / 60.0, kSwipeRise, kSwipeFrames / 60.0);
 }
 
 bool GameSceneFireAndWater::bindScene() {

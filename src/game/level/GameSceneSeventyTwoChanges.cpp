@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "game/level/LevelMoves.h"
 #include "game/level/SceneBinder.h"
+#include "game/level/Swipe.h"
 #include "log.h"
 
 using namespace engine;
@@ -55,7 +56,7 @@ GameSceneSeventyTwoChanges::GameSceneSeventyTwoChanges()
                 "GameSceneSeventyTwoChanges/GameSceneSeventyTwoChanges.bytes"}) {}
 
 bool GameSceneSeventyTwoChanges::isSpiderSwipe(float rise, float sideways, double seconds) {
-  return rise > kSwipeRise && rise > std::fabs(sideways) && seconds <= kSwipeSeconds;
+  return isUpStroke(rise, sideways, seconds, kSwipeRise, kSwipeSeconds);
 }
 
 bool GameSceneSeventyTwoChanges::bindScene() {

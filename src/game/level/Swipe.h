@@ -5,9 +5,17 @@
 //   Swipe swipe(Swipe::Direction::Right, 15);
 //   if (swipe.feed(*touch, Game::app->ticks())) slipAway();
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "engine/display/event.h"
+
+// A stroke judged as a whole when the finger lifts: it rose more than `minRise` units, more
+// up than sideways, within `maxSeconds` of going down. A tap's wobble never passes it.
+//   if (isUpStroke(start.y - end.y, end.x - start.x, held, 50)) pullSign();
+inline bool isUpStroke(float rise, float sideways, double seconds, float minRise, double maxSeconds = 1) {
+  return rise > minRise && rise > std::fabs(sideways) && seconds <= maxSeconds;
+}
 
 class Swipe {
  public:
