@@ -78,6 +78,35 @@ TEST_F(GumihoArt, ClipsHaveEveryLabelTheScriptPlays) {
   for (const char* l : {"s1", "s2", "s3", "s4"}) EXPECT_TRUE(find->hasLabel(l)) << l;
 }
 
+// The farmyard's ground starts where it meets the hills, y -74 at its lowest: everything that
+// stands in the yard (and the dog, sitting where the level runs it, half its height above the
+// fox's origin) must have its feet below that line, and the ground must fill the widest stage.
+TEST_F(GumihoArt, PropsStandOnTheGround) {
+  constexpr float kGroundTop = -74;
+  for (const char* n : {"doghome", "pen", "hu", "stone", "vegetable", "toilet", "tovu"}) {
+    auto* d = scene_->childByName(n);
+    ASSERT_NE(d, nullptr) << n;
+    const Rect r = d->getBounds(scene_.get());
+    EXPECT_GT(r.y + r.height, kGroundTop) << n;
+  }
+  auto* dog = scene_->childByName<engine::Clip>("dog");
+  auto* fox = scene_->childByName("hu");
+  ASSERT_NE(dog, nullptr);
+  for (const char* l : {"standby", "sitDown"}) {
+    dog->gotoAndStop(l);
+    dog->setPosition(fox->x(), fox->y() - dog->height() * 0.5f);
+    const Rect r = dog->getBounds(scene_.get());
+    EXPECT_GT(r.y + r.height, kGroundTop + 10) << l;
+  }
+  // The ground is the scene's first two pictures, the fill and its edge along the hills.
+  Rect ground = scene_->childAt(0)->getBounds(scene_.get());
+  ground = ground.united(scene_->childAt(1)->getBounds(scene_.get()));
+  EXPECT_LE(ground.y, kGroundTop);
+  EXPECT_LE(ground.x, -1766 / 2.0f);
+  EXPECT_GE(ground.x + ground.width, 1766 / 2.0f);
+  EXPECT_GE(ground.y + ground.height, 795 / 2.0f);
+}
+
 TEST_F(GumihoArt, TouchTargetsAreBigEnoughAndHitHoldsItsFrameScripts) {
   for (const char* n : {"tovu", "hu", "toilet", "gutou"}) {
     Rect r = scene_->childByName(n)->getBounds(scene_.get());
