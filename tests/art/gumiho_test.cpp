@@ -231,4 +231,23 @@ TEST_F(GumihoLevel, AReplayDrawsTheLooksAnew) {
   EXPECT_NE(looks(), first);
 }
 
+// The hero digs where the bone turns up (after the fifth stroke): it must show in front of him.
+TEST_F(GumihoLevel, TheBoneTurnsUpInFrontOfTheHero) {
+  placeLevel();
+  auto* scene = level_->finds().front()->parent();
+  ASSERT_NE(scene, nullptr);
+  auto* hero = scene->childByName("tovu");
+  auto* bone = scene->childByName("gutou");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(bone, nullptr);
+  const auto p = hero->getBounds(nullptr).center();
+  app_->injectTouch(1, engine::TouchPhase::Began, p.x, p.y);
+  tick();
+  app_->injectTouch(1, engine::TouchPhase::Ended, p.x, p.y);
+  for (int i = 0; i < 60 * 4.1; ++i) tick();
+  ASSERT_TRUE(bone->shown());
+  EXPECT_TRUE(bone->getBounds(nullptr).intersects(hero->getBounds(nullptr))) << "the case this guards";
+  EXPECT_GT(scene->childIndex(bone), scene->childIndex(hero));
+}
+
 }  // namespace
