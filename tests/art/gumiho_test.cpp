@@ -78,6 +78,22 @@ TEST_F(GumihoArt, ClipsHaveEveryLabelTheScriptPlays) {
   for (const char* l : {"s1", "s2", "s3", "s4"}) EXPECT_TRUE(find->hasLabel(l)) << l;
 }
 
+// The cabbage the hoe turns up must not pass for one still growing in the patch: the patch's
+// cabbages are low and round, the find is a tall napa cabbage.
+TEST_F(GumihoArt, TheCabbageFindIsUnlikeThePatchsCabbages) {
+  auto find = lib()->getBundle(kTag)->createClip("mc_shuiguo");
+  ASSERT_NE(find, nullptr);
+  find->gotoAndStop("s3");
+  const Rect f = find->getBounds(find.get());
+  EXPECT_GT(f.height, f.width * 1.2f);
+  auto* patch = scene_->childByName<Clip>("vegetable");
+  ASSERT_NE(patch, nullptr);
+  patch->gotoAndStop("standby");
+  ASSERT_GT(patch->numChildren(), 1);
+  const Rect grown = patch->childAt(1)->getBounds(patch);
+  EXPECT_GT(grown.width, grown.height);
+}
+
 // The farmyard's ground starts where it meets the hills, y -74 at its lowest: everything that
 // stands in the yard (and the dog, sitting where the level runs it, half its height above the
 // fox's origin) must have its feet below that line, and the ground must fill the widest stage.
