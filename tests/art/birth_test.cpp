@@ -15,6 +15,7 @@
 #include "engine/display/clip.h"
 #include "engine/display/image.h"
 #include "game/level/GameSceneBirth.h"
+#include "game/utils/DialogTail.h"
 
 #include "art_fixture.h"
 
@@ -24,6 +25,8 @@ using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
+using engine::DisplayObject;
+using engine::Point;
 using engine::Rect;
 using engine::Sprite;
 
@@ -103,6 +106,96 @@ TEST_F(BirthArt, TouchTargetsAreBigEnoughAndTheBallStartsOffTheDropZone) {
   Rect zone = scene_->childByName("wssRect")->getBounds(scene_.get());
   EXPECT_FALSE(ball.intersects(zone));
   EXPECT_TRUE(zone.contains(scene_->childByName("wss")->getBounds(scene_.get()).center()));
+}
+
+// The level hangs the room by the middle of its top edge at y 74; its wall and floor must reach
+// both sides of the widest stage (1766) and its bottom (795), centred on the room's middle.
+TEST_F(BirthArt, RoomFillsTheWidestStageAroundItsMiddle) {
+  const Rect b = scene_->localBounds();
+  const float margin = (1766 - 600) / 2.0f;
+  EXPECT_NEAR(b.x + b.width / 2, 300, 1);
+  EXPECT_LE(b.x, -margin);
+  EXPECT_GE(b.x + b.width, 600 + margin);
+  EXPECT_EQ(b.y, 0);
+  EXPECT_GE(b.y + b.height, 795 - 74);
+}
+
+// ---- the level on that bundle ----
+
+class BirthLevel : public LevelHubTest {
+ protected:
+  void placeLevel() {
+    level_ = place<GameSceneBirth>([this](GameSceneBirth& l) { return (scene_ = findScene(l)) != nullptr; });
+  }
+  static Sprite* findScene(GameSceneBirth& level) {
+    for (const auto& c : level.children())
+      if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->childByName("wss")) return s;
+    return nullptr;
+  }
+  Clip* shownBubble() const {
+    for (const auto& c : scene_->children())
+      if (auto* b = dynamic_cast<Clip*>(c.get()); b && b->shown() && b->childByName("word")) return b;
+    return nullptr;
+  }
+  void press(const char* name) {
+    const auto p = scene_->childByName(name)->getBounds(nullptr).center();
+    app()->injectTouch(1, engine::TouchPhase::Began, p.x, p.y);
+    tick();
+  }
+  std::shared_ptr<GameSceneBirth> level_;
+  Sprite* scene_ = nullptr;
+};
+
+// Each bubble's tail ends on its speaker, in the top part of him, and the bubble stays on the
+// 16:9 stage.
+TEST_F(BirthLevel, EveryBubblePointsAtItsSpeaker) {
+  struct Case {
+    const char* touch;
+    double seconds;
+    const char* speaker;
+  } cases[] = {
+      {"dao", 0.6, "father"},   // 给我出来吧！
+      {"dao", 2.7, "wss"},      // 刀下留人！
+      {"pipe", 2.5, "mom"},     // 叫你想办法，你却在抽事后烟？
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.touch) + " " + c.speaker);
+    ASSERT_NO_FATAL_FAILURE(placeLevel());
+    press(c.touch);
+    tick(static_cast<int>(c.seconds * 60));
+    Clip* bubble = shownBubble();
+    ASSERT_NE(bubble, nullptr);
+    const Point tip = bubble->localToGlobal(dialogTailTip(*bubble));
+    const Rect who = scene_->childByName(c.speaker)->getBounds(nullptr);
+    EXPECT_GE(tip.x, who.x);
+    EXPECT_LE(tip.x, who.x + who.width);
+    EXPECT_GE(tip.y, who.y - 10);
+    EXPECT_LE(tip.y, who.y + who.height / 3);
+    const Rect b = bubble->getBounds(nullptr);
+    EXPECT_GE(b.x, 0);
+    EXPECT_LE(b.x + b.width, 1413);
+    EXPECT_GE(b.y, 0);
+    clear();
+  }
+}
+
+// The glow round Uncle Wang shows where to bring the ball, and goes once it has been handed over.
+TEST_F(BirthLevel, TheDropZoneGoesOnceTheBallIsHandedOver) {
+  ASSERT_NO_FATAL_FAILURE(placeLevel());
+  DisplayObject* zone = scene_->childByName("wssRect");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->shown());
+  const auto from = scene_->childByName("man")->getBounds(nullptr).center();
+  const auto to = zone->getBounds(nullptr).center();
+  app()->injectTouch(1, engine::TouchPhase::Began, from.x, from.y);
+  tick();
+  for (int i = 1; i <= 10; ++i) {
+    app()->injectTouch(1, engine::TouchPhase::Moved, from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
+    tick();
+  }
+  app()->injectTouch(1, engine::TouchPhase::Ended, to.x, to.y);
+  tick();
+  EXPECT_FALSE(zone->shown());
 }
 
 }  // namespace

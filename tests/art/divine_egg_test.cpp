@@ -15,6 +15,8 @@
 #include "engine/core/log.h"
 #include "engine/display/clip.h"
 #include "engine/display/image.h"
+#include "game/level/GameSceneFourteen.h"
+#include "game/utils/DialogTail.h"
 
 #include "art_fixture.h"
 
@@ -24,6 +26,7 @@ using namespace art_test;
 
 namespace fs = std::filesystem;
 using engine::Clip;
+using engine::Point;
 using engine::Image;
 using engine::Rect;
 using engine::Sprite;
@@ -96,6 +99,64 @@ TEST_F(DivineEggArt, TouchTargetsAreBigEnoughAndApart) {
   Rect hero = clip("xiaotovu")->getBounds(scene_.get());
   Rect egg = clip("egg")->getBounds(scene_.get());
   EXPECT_FALSE(hero.intersects(egg));
+}
+
+// ---- the level on that bundle ----
+
+class DivineEggLevel : public LevelHubTest {
+ protected:
+  void placeLevel() {
+    level_ = place<GameSceneFourteen>([this](GameSceneFourteen& l) { return (scene_ = findScene(l)) != nullptr; });
+  }
+  static Sprite* findScene(GameSceneFourteen& level) {
+    for (const auto& c : level.children())
+      if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->childByName("egg")) return s;
+    return nullptr;
+  }
+  Clip* shownBubble() const {
+    for (const auto& c : scene_->children())
+      if (auto* b = dynamic_cast<Clip*>(c.get()); b && b->shown() && b->childByName("word")) return b;
+    return nullptr;
+  }
+  void tap(const char* name) {
+    const auto p = scene_->childByName(name)->getBounds(nullptr).center();
+    app()->injectTouch(1, engine::TouchPhase::Began, p.x, p.y);
+    tick();
+    app()->injectTouch(1, engine::TouchPhase::Ended, p.x, p.y);
+    tick();
+  }
+  std::shared_ptr<GameSceneFourteen> level_;
+  Sprite* scene_ = nullptr;
+};
+
+// The bird speaks from its egg when the stone hits it, the hero when he throws the egg into the
+// fire: each bubble's tail ends on the top part of its speaker, and the bird's bubble leaves the
+// egg itself in view.
+TEST_F(DivineEggLevel, BubblesPointAtTheirSpeakers) {
+  struct Case {
+    const char* touch;
+    double seconds;
+    const char* speaker;
+  } cases[] = {
+      {"shitou", 0.85, "egg"},
+      {"yongjian", 2.8, "xiaotovu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.touch);
+    ASSERT_NO_FATAL_FAILURE(placeLevel());
+    tap(c.touch);
+    tick(static_cast<int>(c.seconds * 60));
+    Clip* bubble = shownBubble();
+    ASSERT_NE(bubble, nullptr);
+    const Point tip = bubble->localToGlobal(dialogTailTip(*bubble));
+    const Rect who = scene_->childByName(c.speaker)->getBounds(nullptr);
+    EXPECT_GE(tip.x, who.x);
+    EXPECT_LE(tip.x, who.x + who.width);
+    EXPECT_GE(tip.y, who.y - 10);
+    EXPECT_LE(tip.y, who.y + who.height / 2);
+    if (std::string(c.speaker) == "egg") EXPECT_FALSE(bubble->getBounds(nullptr).contains(who.center()));
+    clear();
+  }
 }
 
 }  // namespace

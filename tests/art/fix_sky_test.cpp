@@ -90,6 +90,17 @@ TEST_F(FixSkyArt, TheLiftingFramesFallInsideTheHeroLiftingScene) {
   }
 }
 
+// The scene sits at the stage's middle: its sky and field must reach both sides of the widest
+// stage (1766) and its bottom (795).
+TEST_F(FixSkyArt, SceneFillsTheWidestStage) {
+  const Rect b = scene_->localBounds();
+  const float margin = (1766 - 605) / 2.0f;
+  EXPECT_LE(b.x, -margin);
+  EXPECT_GE(b.x + b.width, 605 + margin);
+  EXPECT_LE(b.y, 0);
+  EXPECT_GE(b.y + b.height, 795);
+}
+
 TEST_F(FixSkyArt, TouchTargetsAreBigEnough) {
   clip("cloud1")->gotoAndStop(0);
   clip("tap")->gotoAndStop("daiji");

@@ -78,6 +78,51 @@ TEST_F(GumihoArt, ClipsHaveEveryLabelTheScriptPlays) {
   for (const char* l : {"s1", "s2", "s3", "s4"}) EXPECT_TRUE(find->hasLabel(l)) << l;
 }
 
+// The cabbage the hoe turns up must not pass for one still growing in the patch: the patch's
+// cabbages are low and round, the find is a tall napa cabbage.
+TEST_F(GumihoArt, TheCabbageFindIsUnlikeThePatchsCabbages) {
+  auto find = lib()->getBundle(kTag)->createClip("mc_shuiguo");
+  ASSERT_NE(find, nullptr);
+  find->gotoAndStop("s3");
+  const Rect f = find->getBounds(find.get());
+  EXPECT_GT(f.height, f.width * 1.2f);
+  auto* patch = scene_->childByName<Clip>("vegetable");
+  ASSERT_NE(patch, nullptr);
+  patch->gotoAndStop("standby");
+  ASSERT_GT(patch->numChildren(), 1);
+  const Rect grown = patch->childAt(1)->getBounds(patch);
+  EXPECT_GT(grown.width, grown.height);
+}
+
+// The farmyard's ground starts where it meets the hills, y -74 at its lowest: everything that
+// stands in the yard (and the dog, sitting where the level runs it, half its height above the
+// fox's origin) must have its feet below that line, and the ground must fill the widest stage.
+TEST_F(GumihoArt, PropsStandOnTheGround) {
+  constexpr float kGroundTop = -74;
+  for (const char* n : {"doghome", "pen", "hu", "stone", "vegetable", "toilet", "tovu"}) {
+    auto* d = scene_->childByName(n);
+    ASSERT_NE(d, nullptr) << n;
+    const Rect r = d->getBounds(scene_.get());
+    EXPECT_GT(r.y + r.height, kGroundTop) << n;
+  }
+  auto* dog = scene_->childByName<engine::Clip>("dog");
+  auto* fox = scene_->childByName("hu");
+  ASSERT_NE(dog, nullptr);
+  for (const char* l : {"standby", "sitDown"}) {
+    dog->gotoAndStop(l);
+    dog->setPosition(fox->x(), fox->y() - dog->height() * 0.5f);
+    const Rect r = dog->getBounds(scene_.get());
+    EXPECT_GT(r.y + r.height, kGroundTop + 10) << l;
+  }
+  // The ground is the scene's first two pictures, the fill and its edge along the hills.
+  Rect ground = scene_->childAt(0)->getBounds(scene_.get());
+  ground = ground.united(scene_->childAt(1)->getBounds(scene_.get()));
+  EXPECT_LE(ground.y, kGroundTop);
+  EXPECT_LE(ground.x, -1766 / 2.0f);
+  EXPECT_GE(ground.x + ground.width, 1766 / 2.0f);
+  EXPECT_GE(ground.y + ground.height, 795 / 2.0f);
+}
+
 TEST_F(GumihoArt, TouchTargetsAreBigEnoughAndHitHoldsItsFrameScripts) {
   for (const char* n : {"tovu", "hu", "toilet", "gutou"}) {
     Rect r = scene_->childByName(n)->getBounds(scene_.get());
@@ -200,6 +245,25 @@ TEST_F(GumihoLevel, AReplayDrawsTheLooksAnew) {
   endLevel();
   placeLevel();
   EXPECT_NE(looks(), first);
+}
+
+// The hero digs where the bone turns up (after the fifth stroke): it must show in front of him.
+TEST_F(GumihoLevel, TheBoneTurnsUpInFrontOfTheHero) {
+  placeLevel();
+  auto* scene = level_->finds().front()->parent();
+  ASSERT_NE(scene, nullptr);
+  auto* hero = scene->childByName("tovu");
+  auto* bone = scene->childByName("gutou");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(bone, nullptr);
+  const auto p = hero->getBounds(nullptr).center();
+  app_->injectTouch(1, engine::TouchPhase::Began, p.x, p.y);
+  tick();
+  app_->injectTouch(1, engine::TouchPhase::Ended, p.x, p.y);
+  for (int i = 0; i < 60 * 4.1; ++i) tick();
+  ASSERT_TRUE(bone->shown());
+  EXPECT_TRUE(bone->getBounds(nullptr).intersects(hero->getBounds(nullptr))) << "the case this guards";
+  EXPECT_GT(scene->childIndex(bone), scene->childIndex(hero));
 }
 
 }  // namespace

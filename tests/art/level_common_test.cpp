@@ -16,6 +16,7 @@
 #include "engine/display/clip.h"
 #include "engine/display/image.h"
 #include "engine/display/text_field.h"
+#include "game/utils/DialogTail.h"
 
 #include "art_fixture.h"
 
@@ -189,6 +190,48 @@ TEST_F(LevelCommonArt, DialogShowsTheBoxOfItsColourBehindTheWord) {
     box->setScaleX(-0.8f);
     box->setScaleY(0.8f);
     EXPECT_TRUE(covers(box->getBounds(bubble.get()), text)) << "mirrored and smaller";
+  }
+}
+
+// The levels ask for size 22 (18 for the divine bird): as createDialog sets it (size x 0.7), the
+// word must still read on a phone, about 20 units on the stage, and fit inside the bubble; the
+// tail's tip, where a level puts the speaker's mouth, lies below the text on the tail's side.
+TEST_F(LevelCommonArt, DialogTextReadsOnAPhoneAndTheTailLeavesBelowIt) {
+  struct Case {
+    double size;
+    float least;
+  } sizes[] = {{22, 23}, {18, 19}};
+  for (const char* colour : {"blue", "green", "orange"}) {
+    for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(std::string(colour) + (mirrored ? " mirrored" : ""));
+      auto bubble = clip("mc_Dialog");
+      ASSERT_NE(bubble, nullptr);
+      bubble->gotoAndStop(colour);
+      auto* word = bubble->childByName<engine::TextField>("word");
+      auto* box = bubble->childByName(std::string(colour) + "_box");
+      ASSERT_NE(word, nullptr);
+      ASSERT_NE(box, nullptr);
+      if (mirrored) box->setScaleX(-1);
+      for (const auto& c : sizes) {
+        word->setFontSize(static_cast<float>(c.size * 0.7));
+        EXPECT_GE(word->fontSize() * word->scaleY(), c.least) << c.size;
+      }
+      word->setText("蛇精病啊，哪个神仙家的水龙头没关好！");  // the longest bubble of the seven levels
+      const Rect lines = word->textBounds();
+      const Rect text = word->getBounds(bubble.get());
+      EXPECT_LE(lines.height * word->scaleY(), text.height + 8) << "three lines fit the box";
+      EXPECT_TRUE(covers(box->getBounds(bubble.get()), text));
+
+      const engine::Point mouth{400, 300};
+      pointDialogAt(*bubble, mouth);
+      const Rect onStage = word->getBounds(nullptr);
+      EXPECT_GT(mouth.y, onStage.y + onStage.height);
+      if (mirrored) EXPECT_LT(mouth.x, onStage.x + 20);
+      else EXPECT_GT(mouth.x, onStage.x + onStage.width - 20);
+      const engine::Point tip = dialogTailTip(*bubble);
+      EXPECT_NEAR(bubble->x() + tip.x, mouth.x, 0.01);
+      EXPECT_NEAR(bubble->y() + tip.y, mouth.y, 0.01);
+    }
   }
 }
 

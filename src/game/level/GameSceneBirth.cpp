@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/Game.h"
+#include "game/utils/DialogTail.h"
 #include "log.h"
 
 using namespace engine;
@@ -25,6 +26,8 @@ constexpr int kStop = 8;       // the father stopping Uncle Wang
 constexpr int kLaugh = 9;
 
 constexpr float kSceneTop = 74;
+constexpr float kRoomMiddle = 300;  // the room is 600 wide
+constexpr float kOffStageRight = 1300;  // past the right edge of the widest stage
 constexpr double kTapLength = 5;  // a shorter path is a tap, not a drag
 
 }  // namespace
@@ -80,14 +83,8 @@ void GameSceneBirth::onInit() {
 void GameSceneBirth::onFrame() {
   LevelRef::onFrame();
   if (!_ready) return;
-  if (momDialog) {
-    const float w = momDialog->width(), h = momDialog->height();
-    momDialog->setPosition(mom->x() - mom->width() / 2 - w, mom->y() - mom->height() - h / 2);
-  }
-  if (wssDialog) {
-    const float w = wssDialog->width(), h = wssDialog->height();
-    wssDialog->setPosition(wss->x() - w - 30, wss->y() - wss->height() - h / 3);
-  }
+  if (momDialog) pointAt(*momDialog, mom);
+  if (wssDialog) pointAt(*wssDialog, wss);
 }
 
 // Unnamed parts of a clip (the father's arm, the ball's shading) answer by the clip's name.
@@ -159,14 +156,18 @@ void GameSceneBirth::ballBack() {
   _scene->setChildIndex(man, _manIndex);
 }
 
-std::shared_ptr<Clip> GameSceneBirth::bubble(const std::string& text,
-                                             const std::function<Point(float w, float h)>& place) {
-  auto b = createDialog("blue", text, 22, false);
+std::shared_ptr<Clip> GameSceneBirth::bubble(const std::string& text, DisplayObject* speaker) {
+  const bool toRight = speaker->x() < kRoomMiddle;
+  auto b = createDialog("blue", text, 22, toRight);
   if (!b) return nullptr;  // logged by the asset library; the scene goes on without it
   _scene->addChild(b);
-  const Point p = place(b->width(), b->height());
-  b->setPosition(p.x, p.y);
+  pointAt(*b, speaker);
   return b;
+}
+
+void GameSceneBirth::pointAt(Clip& b, DisplayObject* speaker) {
+  DisplayObject* box = b.childByName("blue_box");
+  pointDialogAt(b, mouthOf(*speaker, *_scene, box && box->scaleX() < 0));
 }
 
 void GameSceneBirth::removeBubble(std::shared_ptr<Clip>& b) {
@@ -189,9 +190,7 @@ void GameSceneBirth::knifeLoss() {
   setTimeout(0.5, [this] {
     dao->setVisible(false);
     father->gotoAndStop("getDao2");
-    auto first = bubble("给我出来吧！", [this](float w, float h) {
-      return Point{father->x() - w, father->y() - father->height() - h};
-    });
+    auto first = bubble("给我出来吧！", father);
     setTimeout(1.5, [this, first]() mutable {
       removeBubble(first);
       setRunAction(father->self(), 0.2, 6);
@@ -200,18 +199,24 @@ void GameSceneBirth::knifeLoss() {
     wss->gotoAndStop("normal");
     setRunAction(wss->self());
     tweenThen(wss, 2, {{"x", 240}, {"y", 582.4}}, [this] {
-      auto shout = bubble("刀下留人！", [this](float w, float h) {
-        return Point{wss->x() - w - 35, wss->y() - wss->height() - h};
-      });
+      auto shout = bubble("刀下留人！", wss);
       setTimeout(1.5, [this, shout] {
         if (shout) shout->setY(shout->y() + 20);
-        father->setVisible(false);
+        fatherLeaves();
         wss->gotoAndPlay("jieDao");
         playEffect(kSmack);
         setTimeout(3, [this] { gameOver(kKnifeMessage); });
       });
     });
   });
+}
+
+// The blade caught, the father lets go and runs out of the room before he is hidden.
+void GameSceneBirth::fatherLeaves() {
+  father->gotoAndStop("normal");
+  father->setScaleX(-std::fabs(father->scaleX()));  // he turns away to the right
+  setRunAction(father->self(), 0.15, 5);
+  tweenThen(father, 0.75, {{"x", kOffStageRight}}, [this] { father->setVisible(false); });
 }
 
 // The father lights his pipe; the mother storms over and slaps him out of the room.
@@ -226,9 +231,7 @@ void GameSceneBirth::pipeLoss() {
     setTimeout(2, [this] {
       beizi->gotoAndStop("move");
       mom->gotoAndPlay("angry");
-      momDialog = bubble("叫你想办法，你却在抽事后烟？", [this](float w, float h) {
-        return Point{mom->x() - mom->width() / 2 - w, mom->y() - mom->height() - h / 2};
-      });
+      momDialog = bubble("叫你想办法，你却在抽事后烟？", mom);
       setTimeout(2, [this] {
         setRunAction(mom->self(), 0.2, 8);
         tweenThen(mom, 1.6, {{"x", 317.5}, {"y", 565.75}}, [this] {
@@ -265,11 +268,10 @@ void GameSceneBirth::tapLoss() {
 void GameSceneBirth::trick() {
   isOver = true;
   man->setVisible(false);
+  wssRect->setVisible(false);  // the ball has been handed over
   wss->gotoAndStop("getMan");
   setTimeout(0.5, [this] {
-    _talk = bubble("孩子，我们回家吧！", [this](float w, float h) {
-      return Point{wss->x() - w / 1.5f, wss->y() - wss->height() - h};
-    });
+    _talk = bubble("孩子，我们回家吧！", wss);
     setTimeout(2, [this] {
       wssDialog = std::move(_talk);
       playEffect(kRun);
@@ -282,9 +284,7 @@ void GameSceneBirth::trick() {
           wss->gotoAndPlay("getMan");
           father->gotoAndPlay("lan2");
           playEffect(kStop);
-          _talk = bubble("老王，放开我儿！", [this](float w, float h) {
-            return Point{wss->x() - w / 2, wss->y() - wss->height() - h};
-          });
+          _talk = bubble("老王，放开我儿！", father);
           setTimeout(2.5, [this] {
             removeBubble(_talk);
             father->gotoAndStop("getDao");
@@ -323,9 +323,9 @@ void GameSceneBirth::birth() {
     father->gotoAndStop("kan_man");
     const int lightAt = _scene->childIndex(_light.get());
     if (lightAt >= 0) _scene->setChildIndex(father, lightAt);
-    _talk = bubble("别欺负我爸爸！", [this](float w, float h) {
-      return Point{wss->x() - w, wss->y() - wss->height() - h / 3};
-    });
+    _talk = bubble("别欺负我爸爸！", wss);
+    // The newborn speaks from Uncle Wang's arms.
+    if (_talk) pointDialogAt(*_talk, {wss->x(), wss->y() - wss->height() * 0.5f});
     setTimeout(1.5, [this] {
       _light->removeFromParent(true);
       _light.reset();

@@ -45,9 +45,11 @@ class GameSceneBirth : public LevelRef {
   void tapLoss();
   void trick();
   void birth();
-  // A blue bubble added to the scene; its size is known, so `place` gets (w, h) and sets x, y.
-  std::shared_ptr<engine::Clip> bubble(const std::string& text,
-                                       const std::function<engine::Point(float w, float h)>& place);
+  // A blue bubble added to the scene with its tail at the speaker's mouth; a speaker in the left
+  // half of the room gets it mirrored, up to his right, so it stays in the room.
+  std::shared_ptr<engine::Clip> bubble(const std::string& text, engine::DisplayObject* speaker);
+  void pointAt(engine::Clip& bubble, engine::DisplayObject* speaker);
+  void fatherLeaves();
   void removeBubble(std::shared_ptr<engine::Clip>& b);
   void tweenThen(engine::DisplayObject* node, double time, const TweenObj& to, std::function<void()> then = {});
   static std::string touchedName(const engine::DisplayObject* node);

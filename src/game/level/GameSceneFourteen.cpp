@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/utils/DialogTail.h"
 #include "log.h"
 
 using namespace engine;
@@ -194,8 +195,8 @@ void GameSceneFourteen::stoneHitsEgg() {
   egg->gotoAndPlay("light");
   _bubble = createDialog("blue", kStoneBubble, 18, true);
   if (_bubble) {
-    _bubble->setPosition(egg->x() + 20, egg->y() - 80);
     _scene->addChild(_bubble);
+    pointDialogAt(*_bubble, mouthOf(*egg, *_scene, true));  // the bird speaks from its egg
   }
   addScript(egg, 60, [this] { egg->gotoAndPlay("normal"); });
   addScript(egg, 40, [this] {
@@ -231,8 +232,8 @@ void GameSceneFourteen::fireLoss() {
         playEffect(kThrow);
         _bubble = createDialog("blue", kFireBubble, 18, true);
         if (_bubble) {
-          _bubble->setPosition(xiaotovu->x() - 80, xiaotovu->y() - 30);
           _scene->addChild(_bubble);
+          pointDialogAt(*_bubble, mouthOf(*xiaotovu, *_scene, true));
         }
         egg->gotoAndPlay("beidiu");
         setTimeout(0.2, [this] {

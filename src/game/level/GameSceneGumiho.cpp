@@ -2,6 +2,7 @@
 #include "game/level/SceneBinder.h"
 #include "game/utils/GameRandom.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -178,7 +179,9 @@ void GameSceneGumiho::TovuControl() {
     if (num == kBoneStroke) {
       gutou->setVisible(true);
       gutou->setPosition(60, 35);
-      toDepth(gutou, fruitsindex);
+      // Just in front of the hero, who digs where it turns up: it must be seen to be found.
+      // (Taken from below him, it lands at his old index, which is just above him.)
+      toDepth(gutou, std::max(fruitsindex, depthOf(tovu)));
       gutouindex = depthOf(gutou);
       gutoux = gutou->x();
       gutouy = gutou->y();
