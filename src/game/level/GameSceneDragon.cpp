@@ -27,8 +27,6 @@ constexpr int kBoo = 10;
 constexpr int kPanic = 11;
 
 constexpr float kSceneWidth = 605;
-// The bubble's text is 15.4 units at size 22; shown at this scale it reads on a phone.
-constexpr float kBubbleScale = 1.35f;
 
 }  // namespace
 
@@ -218,7 +216,6 @@ void GameSceneDragon::fishLoss() {
     _bubble = createDialog("blue", kFishBubble, 22);
     if (_bubble) {
       _bubble->setPosition(man->x() - man->width() - 50, man->y());
-      _bubble->setScale(kBubbleScale);
       _scene->addChild(_bubble);
     }
     setTimeout(3, [this] {

@@ -31,9 +31,7 @@ constexpr int kFramesPerSecond = 60;
 constexpr float kSwipeRise = 50;
 constexpr int kSwipeFrames = 60;
 
-// The bubble text stays legible on a phone: 30 gives 21-unit text, the box grown to hold it.
-constexpr double kBubbleSize = 30;
-constexpr double kBubbleScale = 1.3;
+constexpr double kBubbleSize = 22;
 
 // Where the struck figure lands, and how far it and the water god sink.
 constexpr float kFigureX = 205, kFigureY = 545;
@@ -216,7 +214,7 @@ void GameSceneFireAndWater::officerComes() {
 }
 
 void GameSceneFireAndWater::officerScolds() {
-  _bubble = createDialog("orange", kOfficerBubble, kBubbleSize, true, kBubbleScale);
+  _bubble = createDialog("orange", kOfficerBubble, kBubbleSize, true);
   if (_bubble) {
     _bubble->setPosition(wss->x() - _bubble->width(), wss->y());
     _scene->addChild(_bubble);

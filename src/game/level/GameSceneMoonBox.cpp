@@ -25,9 +25,6 @@ constexpr int kSteps = 8;
 
 constexpr float kSceneWidth = 605;
 constexpr double kBubbleSeconds = 1.5;
-// createDialog sets its text at 22 x 0.7; the whole bubble is shown larger so the text reads at
-// about 20 units on a phone.
-constexpr float kBubbleScale = 1.3f;
 
 }  // namespace
 
@@ -89,7 +86,6 @@ std::shared_ptr<Clip> GameSceneMoonBox::bubble(const std::string& color, const s
   if (_bubble) _bubble->removeFromParent(true);
   _bubble = createDialog(color, text, 22, mirrored);
   if (!_bubble) return nullptr;  // logged by the asset library; the scene goes on without it
-  _bubble->setScale(kBubbleScale);
   _bubble->setPosition(x, y);
   _bubble->setTouchable(false);
   _scene->addChild(_bubble);

@@ -28,8 +28,6 @@ constexpr int kBang = 10;
 // The flung brush falls from the table top to the floor instead of hanging in the air.
 constexpr float kBrushFall = 150;
 constexpr double kBrushFallSeconds = 0.25;
-// createDialog sets its text at 18 x 0.7; the bubble is shown larger so it reads at about 20.
-constexpr float kBubbleScale = 1.6f;
 
 // The name a touch counts as: the touched node's own, or its parent's when it has none.
 std::string touchName(const DisplayObject* target) {
@@ -178,7 +176,6 @@ void GameSceneNine::brushLoss() {
               girl->gotoAndPlay("yao");
               _bubble = createDialog("blue", kBrushBubble, 18);
               if (_bubble) {
-                _bubble->setScale(kBubbleScale);
                 _bubble->setPosition(girl->x() - 140, girl->y() - 80);
                 _bubble->setTouchable(false);
                 _scene->addChild(_bubble);

@@ -27,8 +27,6 @@ constexpr int kGlow = 10;
 
 constexpr int kShakesToWin = 3;
 constexpr double kShakeWindow = 1;  // seconds allowed between two counted shakes
-// The policeman's bubble is drawn larger than the common bubble so its words stay legible.
-constexpr float kBubbleScale = 1.25f;
 
 }  // namespace
 
@@ -115,7 +113,6 @@ void GameSceneNineteen::shakeLoss() {
         pelice->gotoAndPlay("zhan");
         _bubble = createDialog("blue", kShakeBubble, 23);
         if (_bubble) {
-          _bubble->setScale(kBubbleScale);
           _bubble->setPosition(pelice->x() - 140, pelice->y() - 80);
           _scene->addChild(_bubble);
         }

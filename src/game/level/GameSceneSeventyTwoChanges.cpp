@@ -27,9 +27,6 @@ constexpr int kSweetTalk = 7;
 constexpr int kCry = 8;
 
 constexpr double kBubbleSize = 22;
-// createDialog sets its text at 0.7 of the size: the whole bubble is shown larger so the text
-// reads at about 20 units on a phone.
-constexpr float kBubbleScale = 1.3f;
 // The bubble's tail points down to the right unless it is mirrored: the rival, right of his
 // bubbles, gets that one; the hero, left of his, the mirrored one.
 constexpr bool kTailRight = true;
@@ -164,7 +161,6 @@ void GameSceneSeventyTwoChanges::smokeAtHero(float scale) {
 void GameSceneSeventyTwoChanges::addBubble(const char* text, bool tailRight, float x, float top) {
   _bubble = createDialog("orange", text, kBubbleSize, !tailRight);
   if (!_bubble) return;
-  _bubble->setScale(kBubbleScale);
   _scene->addChild(_bubble);
   // Placed by its drawn bounds (a mirrored box is drawn left of its origin): a bubble whose tail
   // points right ends at x, one whose tail points left begins there.

@@ -26,10 +26,6 @@ constexpr int kImpLaugh = 9;
 constexpr int kExplosion = 10;
 
 constexpr float kSceneWidth = 605;
-// createDialog sets its text at 0.7 of the size it is given; the bubbles are shown larger so
-// their text reads at about 20 units on a phone (18 x 0.7 x 1.6, 22 x 0.7 x 1.3).
-constexpr float kOpeningScale = 1.6f;
-constexpr float kSunBubbleScale = 1.3f;
 
 }  // namespace
 
@@ -83,7 +79,6 @@ void GameSceneShotSun::onInit() {
 
   _opening = createDialog("green", kOpening, 18, true);
   if (_opening) {
-    _opening->setScale(kOpeningScale);
     _opening->setPosition(xiaotovu->x() + xiaotovu->width(), xiaotovu->y() - xiaotovu->height() / 4);
     _opening->setTouchable(false);
     _scene->addChild(_opening);
@@ -144,7 +139,6 @@ void GameSceneShotSun::slipAway() {
   if (_opening) _opening->setVisible(false);
   _sunBubble = createDialog("orange", kSlackOff, 22, true);
   if (_sunBubble) {
-    _sunBubble->setScale(kSunBubbleScale);
     _sunBubble->setPosition(sun->x() - sun->width(), sun->y() - sun->height() / 4);
     _sunBubble->setTouchable(false);
     _scene->addChild(_sunBubble);
