@@ -1,8 +1,9 @@
 // The finish of the screens with the shipped art, at every stage width and after a resize:
 // outcome cards and the shop centre what they show, the outcome message is large enough for a
 // phone and fits its box, the code entry's text starts inside its box, the home screen's gift
-// tab keeps a margin and has a backdrop that covers the stage, and the about page shows the
-// build's version.
+// tab keeps a margin and has a backdrop that covers the stage, the intro card's credit line fills
+// the space under the icon, and the about page shows the build's version.
+#include <any>
 #include <string>
 
 #include "engine/display/image.h"
@@ -113,6 +114,23 @@ TEST_F(ScreenFinish, HomeHasABackdropAndItsGiftTabAMargin) {
     DisplayObject* gift = findNamed(top(), "newBtn");
     ASSERT_NE(gift, nullptr);
     EXPECT_GE(st.width - gift->getBounds(nullptr).right(), 15) << where;
+  });
+}
+
+TEST_F(ScreenFinish, IntroCardFillsTheSpaceUnderTheIcon) {
+  atEverySize([&](const std::string& where) {
+    Game::startClass(ClassInfo::find("game.view.GameReady"), {std::any(std::string("GameSceneFixSky"))});
+    settle();
+    DisplayObject* icon = findNamed(top(), "icon");
+    DisplayObject* credit = findNamed(top(), "zuozhe");
+    DisplayObject* start = findNamed(top(), "start");
+    ASSERT_TRUE(icon && credit && start) << where;
+    // The credit line sits under the icon, in its column, and above the start button's foot.
+    const Rect i = icon->getBounds(nullptr), c = credit->getBounds(nullptr), b = start->getBounds(nullptr);
+    EXPECT_GE(c.y, i.bottom()) << where;
+    EXPECT_LT(c.x, i.right()) << where;
+    EXPECT_GT(c.right(), i.x) << where;
+    EXPECT_LE(c.bottom(), b.bottom()) << where;
   });
 }
 
