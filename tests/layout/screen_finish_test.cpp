@@ -111,6 +111,11 @@ TEST_F(ScreenFinish, HomeHasABackdropAndItsGiftTabAMargin) {
     ASSERT_NE(sky, nullptr) << where;
     const Rect b = sky->getBounds(nullptr), st = stageRect();
     EXPECT_TRUE(b.x <= 0.5f && b.y <= 0.5f && b.right() >= st.width - 0.5f && b.bottom() >= st.height - 0.5f) << where;
+    // Its sky, the widest picture, covers the stage too, not only the backdrop's bounds.
+    auto* backdrop = static_cast<Sprite*>(sky);
+    ASSERT_GT(backdrop->numChildren(), 0);
+    const Rect blue = backdrop->childAt(0)->getBounds(nullptr);
+    EXPECT_TRUE(blue.x <= 0.5f && blue.right() >= st.width - 0.5f) << where << ": the sky leaves a side bare";
     DisplayObject* gift = findNamed(top(), "newBtn");
     ASSERT_NE(gift, nullptr);
     EXPECT_GE(st.width - gift->getBounds(nullptr).right(), 15) << where;
