@@ -233,6 +233,32 @@ double Game::lossTimes() {
   return std::isfinite(n) && n > 0 ? std::floor(n) : 0;
 }
 
+namespace {
+
+std::vector<double> passedLevels() {
+  const engine::Value v = Game::read("passedLevels");
+  if (v.isNumberList()) return v.numberList();
+  if (!v.isNone()) logLine("saved passedLevels is a ", engine::typeName(v.type()), ", not a list; nothing read as won");
+  return {};
+}
+
+}  // namespace
+
+bool Game::levelPassed(int index) {
+  if (index < 0) return false;
+  const std::vector<double> list = passedLevels();
+  return static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == 1;
+}
+
+void Game::markLevelPassed(const std::string& tag) {
+  const int index = getLevelIndex(tag);
+  if (index < 0 || levelPassed(index)) return;
+  std::vector<double> list = passedLevels();
+  if (list.size() <= static_cast<size_t>(index)) list.resize(static_cast<size_t>(index) + 1, 0);
+  list[static_cast<size_t>(index)] = 1;
+  save("passedLevels", std::move(list));
+}
+
 bool Game::readBoolean(const std::string& key) {
   Value v = read(key);
   switch (v.type()) {

@@ -66,6 +66,10 @@ class Game {
   // "lossTimes" as a count: 0 when absent or unreadable; an integer left by an older build
   // counts the same.
   static double lossTimes();
+  // "passedLevels": won levels by catalogue position (1 = won). Absent or of another type
+  // (logged), nothing counts as won.
+  static bool levelPassed(int index);
+  static void markLevelPassed(const std::string& tag);
   static void addGold(int num);
   static bool consumeGold(int num);
   static void addTips(int i);

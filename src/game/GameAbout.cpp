@@ -1,6 +1,7 @@
 #include "game/GameAbout.h"
 
 #include "engine/display/clip.h"
+#include "engine/display/text_field.h"
 #include "game/Game.h"
 #include "game/GameStart.h"
 #include "game/utils/TovuSDKConfig.h"
@@ -26,6 +27,7 @@ void GameAbout::onInit() {
   if (DisplayObject* back = about->childByName("back")) back->setX(10 + back->width() + (about->x() - w / 2));
   if (auto* list = about->childByName<Clip>("list")) {
     list->gotoAndPlay(0);
+    if (auto* version = list->childByName<TextField>("version")) version->setText(std::string("版本 ") + TOVU_VERSION);
     if (DisplayObject* m = list->childByName("mianze")) {
       m->setVisible(false);
       if (TovuSDKConfig::getChannel() == Channel::PLAY) m->setVisible(true);

@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/utils/TovuSDKConfig.h"
 #include "game/view/Placeholder.h"
+#include "log.h"
 #include "sdk/Channel.h"
 #include "sdk/TovuSDK.h"
 
@@ -42,6 +43,15 @@ void GameStart::build() {
   auto bg = std::make_shared<Quad>(Game::stageWidth(), Game::stageHeight(), 0xDBCDBB);
   addChild(bg);
   fillStage(bg.get());
+  // Sky, meadows and clouds behind the title art; the beige stays under a missing backdrop.
+  if (auto sky = Game::assets ? Game::assets->createSprite("spr_homeBackdrop") : nullptr) {
+    sky->setName(std::string("homeBackdrop"));
+    sky->alignPivotToCenter();
+    addChild(sky);
+    coverStage(sky.get());
+  } else {
+    log("missing symbol spr_homeBackdrop ; plain background");
+  }
   auto home = Game::assets ? Game::assets->createClip("mc_home") : nullptr;
   if (!home) throw std::runtime_error("missing symbol mc_home");
   home->alignPivotToCenter();

@@ -144,3 +144,40 @@ TEST(Launch, OneSeedGivesTheSameRandomChoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Won levels: the win path records "passedLevels" by catalogue position, a loss does not, a
+// second win changes nothing, and a save without the key or with a value of another type
+// reads as nothing won.
+TEST_F(SavedState, WinsAreRecordedInPassedLevels) {
+  writeAsset("level.xml",
+             "<levels><level class=\"GameSceneWhiteTiger\" name=\"白虎洞\"/><level class=\"GameSceneRedLine\" name=\"红线\"/>"
+             "<level class=\"GameSceneBirth\" name=\"出生\"/></levels>");
+  loadOthers({"level.xml"});
+  Game::initLevelConfig(assets->others().getXml("level"));
+  EXPECT_FALSE(Game::levelPassed(0));
+  EXPECT_TRUE(Game::read("passedLevels").isNone());
+
+  LevelRef lost("GameSceneWhiteTiger");
+  lost.gameOver("输了");
+  EXPECT_TRUE(Game::read("passedLevels").isNone());
+  LevelRef won("GameSceneRedLine");
+  won.gameWin("赢了");
+  won.gameWin("又赢了");
+  EXPECT_EQ(Game::read("passedLevels"), Value(std::vector<double>{0, 1}));
+  EXPECT_FALSE(Game::levelPassed(0));
+  EXPECT_TRUE(Game::levelPassed(1));
+  EXPECT_FALSE(Game::levelPassed(2));
+  EXPECT_FALSE(Game::levelPassed(-1));
+
+  for (const Value& bad : {Value("1,1,1"), Value(int32_t{7}), Value(true)}) {
+    Game::save("passedLevels", bad);
+    EXPECT_FALSE(Game::levelPassed(1)) << typeName(bad.type());
+  }
+  LevelRef again("GameSceneBirth");
+  again.gameWin("赢了");
+  EXPECT_EQ(Game::read("passedLevels"), Value(std::vector<double>{0, 0, 1}));
+}
+
+}  // namespace

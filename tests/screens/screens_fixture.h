@@ -97,7 +97,8 @@ inline SymbolData screensSymbols() {
                             button("duihuan", 20, 500), button("shequ", 860, 500),
                             box("weChatLogo", 400, 500, 100, 60)};
   d.sprites["spr_selectCell"] = {box(std::nullopt, 0, 0, 250, 170), text("levelName", 0, 130, 250, 40),
-                                 text("levelNum", 0, 0, 60, 40), box("lock", 200, 10, 40, 40)};
+                                 text("levelNum", 0, 0, 60, 40), box("lock", 200, 10, 40, 40),
+                                 box("passed", 200, 60, 40, 40)};
   std::vector<ChildPlacement> tips = {box(std::nullopt, 0, 0, 800, 500)};
   for (int n = 1; n <= 3; ++n) {
     const float x = 20 + 140 * (n - 1);

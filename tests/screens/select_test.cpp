@@ -349,3 +349,53 @@ TEST_F(Select, LinkLogoShowsOnlyOutOfReviewUnlessSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A won level's cell shows its seal, from the saved "passedLevels"; a value of another type
+// marks nothing.
+TEST_F(Select, WonLevelsShowTheirSeal) {
+  Game::save("passedLevels", std::vector<double>{1, 0, 1, 0, 0, 1});
+  GameSelect* s = open();
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 24; ++i) {
+    auto* cell = findNamed<Sprite>(s->_sprs[i / 4], tagAt(i));
+    ASSERT_NE(cell, nullptr) << i;
+    EXPECT_EQ(shown(cell, "passed"), i == 0 || i == 2 || i == 5) << i;
+  }
+  Game::save("passedLevels", std::string("0,1"));
+  s = rebuild();
+  for (int i = 0; i < 24; ++i) EXPECT_FALSE(shown(findNamed<Sprite>(s->_sprs[i / 4], tagAt(i)), "passed")) << i;
+}
+
+// A row of buttons with some hidden: the shown ones sit side by side with the row's spacing,
+// centred where the whole row was, for every combination.
+TEST(CentreShownRow, ShownButtonsAreCentredWhereTheRowWas) {
+  for (int mask = 1; mask < 15; ++mask) {
+    auto main = std::make_shared<Sprite>();
+    std::vector<const char*> names = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) {
+      auto q = std::make_shared<Quad>(100.f, 40, 0xFFFFFF);
+      q->setName(std::string(names[i]));
+      q->setPosition(20.f + 130 * i, 300);
+      q->setVisible((mask >> i) & 1);
+      main->addChild(q);
+    }
+    const float centre = (20 + 510) / 2.f;  // the full row runs from 20 to 510, 30 between
+    centreShownRow(main.get(), names);
+    float left = 1e9, right = -1e9, lastRight = -1e9;
+    for (int i = 0; i < 4; ++i) {
+      DisplayObject* d = main->childAt(i);
+      if (!d->visible()) continue;
+      const Rect r = d->getBounds(main.get());
+      if (lastRight > -1e8) EXPECT_NEAR(r.x - lastRight, 30, 0.01) << mask;
+      lastRight = r.right();
+      left = std::min(left, r.x);
+      right = std::max(right, r.right());
+      EXPECT_EQ(r.y, 300) << mask;
+    }
+    EXPECT_NEAR((left + right) / 2, centre, 0.01) << mask;
+  }
+}
+
+}  // namespace

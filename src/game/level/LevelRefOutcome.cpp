@@ -49,6 +49,7 @@ void LevelRef::gameWin(const std::string& message) {
   if (!_gameState.empty()) return;
   _gameState = "gameWin";
   _gameMessage = message;
+  Game::markLevelPassed(levelTag());  // a win bought with gold counts too
   TovuSDKConfig::gameWin(levelTag());
 }
 

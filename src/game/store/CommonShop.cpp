@@ -66,6 +66,12 @@ void CommonShop::onInit() {
     return d && d->visible();
   };
   if (!shown("xgm") && !shown("video") && !shown("share")) setNamedVisible(s, "mf", false);
+  // The row of cards and free offers, centred as shown; the twinkles stay on the gold packs.
+  DisplayObject* gold1 = findNamed(s, "gold1");
+  const float before = gold1 ? gold1->x() : 0;
+  centreShownRow(s, {"gold1", "gold2", "book", "mf"});
+  if (DisplayObject* sparkle = findNamed(s, "sparkle"); sparkle && gold1)
+    sparkle->setX(sparkle->x() + gold1->x() - before);
 
   addEventListener(events::kTriggered, [this](Event& e) { onButton(e); });
 }

@@ -1,5 +1,8 @@
 #include "game/view/GameOverLayer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "game/Game.h"
 #include "game/utils/GameRandom.h"
@@ -53,11 +56,26 @@ void GameOverLayer::onInit() {
   setNamedText(main, "overText", _message);
   const bool share = TovuSDKConfig::getOnlineString("open_share", std::string("false")) == "true";
   setNamedVisible(main, win ? "showoff" : "help", share);
+  centreShownRow(main, win ? std::vector<const char*>{"menu", "f5", "showoff", "next"}
+                               : std::vector<const char*>{"menu", "f5", "help"});
+  fitMessage(main);
   if (!win) {
     if (!Game::readBoolean("isAllPass")) Game::save("lossTimes", Game::lossTimes() + 1);
     offerPackage();
   }
   main->addEventListener(events::kTriggered, [this](Event& e) { onButton(e); });
+}
+
+void GameOverLayer::fitMessage(Sprite* main) {
+  auto* text = dynamic_cast<TextField*>(findNamed(main, "overText"));
+  if (!text) return;
+  // As large as the box takes, never below what a phone shows legibly.
+  float size = kMessageMaxSize;
+  text->setFontSize(size);
+  while (size > kMessageMinSize && text->textBounds().height > text->boxHeight()) {
+    size -= 2;
+    text->setFontSize(size);
+  }
 }
 
 void GameOverLayer::offerPackage() {

@@ -34,9 +34,13 @@ class GameOverLayer : public PanelOverlay, public script::OutcomeView {
   // Loss cards shown since the last package offer ("show_package_hz"), for the run.
   static int _loseNum;
 
+  // The message's font size: the largest that fits its box, from the first down to the second.
+  static constexpr float kMessageMaxSize = 40, kMessageMinSize = 22;
+
  private:
   void setOutcome(std::string message, std::string tag);
   void offerPackage();
+  static void fitMessage(engine::Sprite* main);
   void onButton(engine::Event& e);
 
   std::string _message;

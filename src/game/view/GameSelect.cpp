@@ -257,6 +257,7 @@ void GameSelect::buildStrip() {
     }
     // Every level is open.
     setNamedVisible(cell.get(), "lock", false);
+    setNamedVisible(cell.get(), "passed", Game::levelPassed(i));
     page->addChild(cell);
   }
   _starSprite->setY(H - 161);

@@ -113,6 +113,32 @@ DisplayObject* findNamed(DisplayObject* root, std::string_view name) {
   return nullptr;
 }
 
+void centreShownRow(Sprite* main, const std::vector<const char*>& row) {
+  // The art's spacing is kept: the gap is what the full row leaves between its buttons.
+  std::vector<DisplayObject*> all, shown;
+  float left = 0, right = 0, widths = 0;
+  for (const char* name : row) {
+    DisplayObject* b = findNamed(main, name);
+    if (!b || b->parent() != main) continue;
+    const Rect r = b->getBounds(main);
+    left = all.empty() ? r.x : std::min(left, r.x);
+    right = all.empty() ? r.right() : std::max(right, r.right());
+    widths += r.width;
+    all.push_back(b);
+    if (b->visible()) shown.push_back(b);
+  }
+  if (shown.empty() || shown.size() == all.size()) return;
+  const float gap = all.size() > 1 ? (right - left - widths) / static_cast<float>(all.size() - 1) : 0;
+  float total = gap * static_cast<float>(shown.size() - 1);
+  for (DisplayObject* b : shown) total += b->getBounds(main).width;
+  float x = (left + right) / 2 - total / 2;
+  for (DisplayObject* b : shown) {
+    const Rect r = b->getBounds(main);
+    b->setX(b->x() + x - r.x);
+    x += r.width + gap;
+  }
+}
+
 bool setNamedText(DisplayObject* root, std::string_view name, const std::string& text) {
   auto* field = findNamed<TextField>(root, name);
   if (!field) {

@@ -84,6 +84,9 @@ T* findNamed(engine::DisplayObject* root, std::string_view name) {
 }
 // Sets the text of the text field `name` under `root`; false (with a log line) when absent.
 bool setNamedText(engine::DisplayObject* root, std::string_view name, const std::string& text);
+// Lays the shown nodes of a row of children of `main` (named in order) side by side, centred
+// where the whole row was and keeping the art's spacing; a full row stays as it is.
+void centreShownRow(engine::Sprite* main, const std::vector<const char*>& row);
 // Shows or hides the node `name` under `root`, when it exists.
 void setNamedVisible(engine::DisplayObject* root, std::string_view name, bool visible);
 
