@@ -3,6 +3,7 @@
 // LevelHub, a headless game for tests of a level on its built bundle, and LevelHubTest, a suite
 // base around one.
 #pragma once
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -201,6 +202,27 @@ class LevelHub {
   // Takes every level and screen off the root.
   void clear() { Game::root->removeChildren(true); }
   engine::App& app() { return *app_; }
+
+  // Window hubs: runs the app's own loop and hands SDL the events one at a time, the next only
+  // once the loop has taken the last (a loaded machine may run several ticks in one turn), then
+  // quits `idleTicks` ticks after the last. False when the loop ended before every event went in.
+  bool runLoopWith(std::vector<SDL_Event> events, int idleTicks = 5) {
+    size_t next = 0;
+    int idle = 0;
+    app_->onTickEnd = [&] {
+      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+      if (next < events.size()) {
+        SDL_PushEvent(&events[next++]);
+      } else if (++idle == idleTicks) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    };
+    app_->run();
+    app_->onTickEnd = nullptr;
+    return next == events.size();
+  }
 
  private:
   std::filesystem::path dir_;

@@ -264,20 +264,7 @@ std::shared_ptr<GameSceneFireAndWater> playThroughSdl(const Gesture& g) {
   at(finger ? SDL_FINGERDOWN : SDL_MOUSEBUTTONDOWN, y0);
   for (int i = 1; i <= g.moves; ++i) at(finger ? SDL_FINGERMOTION : SDL_MOUSEMOTION, y0 + g.dy * i / g.moves);
   at(finger ? SDL_FINGERUP : SDL_MOUSEBUTTONUP, y0 + g.dy);
-  size_t next = 0;
-  int after = 0;
-  hub.app().onTickEnd = [&] {
-    if (next < events.size()) {
-      SDL_PushEvent(&events[next++]);
-    } else if (++after == 10) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
-  };
-  hub.app().run();
-  hub.app().onTickEnd = nullptr;
-  EXPECT_EQ(next, events.size()) << "the loop ended before the gesture did";
+  EXPECT_TRUE(hub.runLoopWith(events, 10)) << "the loop ended before the gesture did";
   return level;
 }
 

@@ -139,20 +139,7 @@ std::shared_ptr<GameSceneHelpMother> dragAxeThroughSdl(float dx, float dy, int m
   mouse(SDL_MOUSEBUTTONDOWN, 0);
   for (int i = 1; i <= moves; ++i) mouse(SDL_MOUSEMOTION, static_cast<float>(i) / moves);
   mouse(SDL_MOUSEBUTTONUP, 1);
-  size_t next = 0;
-  int idle = 0;
-  hub.app().onTickEnd = [&] {
-    if (next < events.size()) {
-      SDL_PushEvent(&events[next++]);
-    } else if (++idle == 5) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
-  };
-  hub.app().run();
-  hub.app().onTickEnd = nullptr;
-  EXPECT_EQ(next, events.size()) << "the loop ended before the drag did";
+  EXPECT_TRUE(hub.runLoopWith(events, 5)) << "the loop ended before the drag did";
   *after = {{axe->x(), axe->y()}, axe->visible()};
   return level;
 }

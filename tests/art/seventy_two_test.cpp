@@ -173,20 +173,7 @@ std::shared_ptr<GameSceneSeventyTwoChanges> strokeThroughSdl(const Stroke& s) {
   push(SDL_FINGERDOWN, SDL_MOUSEBUTTONDOWN, body.y);
   for (int i = 1; i <= s.moves; ++i) push(SDL_FINGERMOTION, SDL_MOUSEMOTION, body.y - s.rise * i / s.moves);
   push(SDL_FINGERUP, SDL_MOUSEBUTTONUP, body.y - s.rise);
-  size_t next = 0;
-  int idle = 0;
-  hub.app().onTickEnd = [&] {
-    if (next < events.size()) {
-      SDL_PushEvent(&events[next++]);
-    } else if (++idle == 5) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-    }
-  };
-  hub.app().run();
-  hub.app().onTickEnd = nullptr;
-  EXPECT_EQ(next, events.size()) << "the loop ended before the stroke did";
+  EXPECT_TRUE(hub.runLoopWith(events, 5)) << "the loop ended before the stroke did";
   return level;
 }
 
