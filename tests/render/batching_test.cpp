@@ -94,5 +94,56 @@ TEST_F(BatchingTest, LongRunsSplitAtTheIndexLimitAndStillDrawEverything) {
   }
 }
 
+
+// Quads that overlap nothing drawn in between join the earlier batch of their texture.
+TEST_F(BatchingTest, SeparateQuadsJoinTheirTexturesEarlierBatch) {
+  TexturePtr a = imageTexture(4, 4, {255, 0, 0, 255}), b = imageTexture(4, 4, {0, 0, 255, 255});
+  beginInTarget(40, 8);
+  for (int i = 0; i < 10; ++i) draw(i % 2 ? b : a, {static_cast<float>(i * 4), 0, 4, 4});
+  PixelImage img = renderer.readPixels(0, 0, 40, 8);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 2);
+  EXPECT_EQ(renderer.stats().quads, 10);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(near(pixelAt(img, i * 4 + 2, 2), i % 2 ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255})) << "quad " << i;
+}
+
+// A quad under which another texture's quad already lies keeps its place on top.
+TEST_F(BatchingTest, OverlappingQuadsKeepTheirOrder) {
+  TexturePtr a = imageTexture(4, 4, {255, 0, 0, 255}), b = imageTexture(4, 4, {0, 0, 255, 255});
+  beginInTarget(16, 8);
+  draw(a, {0, 0, 4, 4});
+  draw(b, {2, 0, 4, 4});    // over the right half of the first
+  draw(a, {4, 0, 4, 4});    // over the right half of b: must come after it
+  draw(a, {12, 4, 4, 4});   // the last batch is a's already: it simply joins that
+  PixelImage img = renderer.readPixels(0, 0, 16, 8);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 3);
+  EXPECT_TRUE(near(pixelAt(img, 1, 1), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 3, 1), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 5, 1), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 13, 5), {255, 0, 0, 255}));
+}
+
+// Blending is order-dependent where quads overlap; half-transparent layers of two textures
+// stacked over one spot come out as drawn in order.
+TEST_F(BatchingTest, StackedTranslucentLayersBlendInOrder) {
+  TexturePtr a = imageTexture(4, 4, {128, 0, 0, 128}), b = imageTexture(4, 4, {0, 0, 128, 128});
+  beginInTarget(16, 4);
+  draw(a, {0, 0, 4, 4});
+  draw(b, {0, 0, 4, 4});
+  draw(a, {0, 0, 4, 4});
+  draw(b, {8, 0, 4, 4});    // alone: joins b's batch
+  PixelImage img = renderer.readPixels(0, 0, 16, 4);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 3);
+  // a, then b over it, then a again: red 128 -> 64 -> 160, blue 0 -> 128 -> 64.
+  EXPECT_TRUE(near(pixelAt(img, 1, 1), {160, 0, 64, 224}, 2));
+  EXPECT_TRUE(near(pixelAt(img, 9, 1), {0, 0, 128, 128}, 2));
+}
+
 }  // namespace
 }  // namespace engine::test
