@@ -1,11 +1,12 @@
-// bench_levels [--no-gl] [--ticks N] [--assets DIR]: plays every level of the built game
+// bench_levels [--no-gl] [--draws] [--level TAG] [--ticks N] [--assets DIR]: plays every level of the built game
 // headless (offscreen GL unless --no-gl), drawing every tick, and prints per level the CPU
 // milliseconds of a tick plus its draw (median and p99), draw calls, quads and texture bytes,
 // idle (the level open, nothing touched) and animating (the ticks after the first tap or drag
 // of the level's strip script), the most draw calls while the curtain draws back over it, the
 // ticks from the level joining the stage under the closed curtain to the curtain moving, then
 // the boot time and the peak RSS of the whole run. Levels without a strip script are opened
-// (they count for memory) but have no animating figures.
+// (they count for memory) but have no animating figures. --draws lists the texture of each
+// draw call in the idle and the animating frame with the most calls; --level plays only one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,7 @@ using Ctx = script::ScriptRunner::Context;
 
 struct Phase {
   std::vector<double> cpuMs;
+  std::vector<std::string> draws;  // the textures of the frame with the most draw calls
   int drawCalls = 0, quads = 0;
   int64_t textureBytes = 0;
   bool measured = false;
@@ -72,6 +74,7 @@ void measure(Ctx& ctx, int ticks, Phase* out) {
   for (int i = 0; i < ticks; ++i) {
     out->cpuMs.push_back(step(ctx));
     const engine::FrameStats& s = ctx.app->lastStats();
+    if (s.drawCalls > out->drawCalls && ctx.app->renderer()) out->draws = ctx.app->renderer()->lastDraws();
     out->drawCalls = std::max(out->drawCalls, s.drawCalls);
     out->quads = std::max(out->quads, s.quads);
     out->textureBytes = std::max(out->textureBytes, s.textureBytes);
@@ -110,16 +113,19 @@ std::string cpuModel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool gl = true;
+  bool gl = true, listDraws = false;
+  std::string only;
   int ticks = 240;
   std::string assets = std::string(TOVU_BINARY_DIR) + "/assets";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--no-gl") gl = false;
+    else if (a == "--draws") listDraws = true;
+    else if (a == "--level" && i + 1 < argc) only = argv[++i];
     else if (a == "--ticks" && i + 1 < argc) ticks = std::max(10, std::atoi(argv[++i]));
     else if (a == "--assets" && i + 1 < argc) assets = argv[++i];
     else {
-      std::fprintf(stderr, "usage: bench_levels [--no-gl] [--ticks N] [--assets DIR]\n");
+      std::fprintf(stderr, "usage: bench_levels [--no-gl] [--draws] [--level TAG] [--ticks N] [--assets DIR]\n");
       return 2;
     }
   }
@@ -149,6 +155,8 @@ int main(int argc, char** argv) {
   const double bootMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - bootStart).count();
   const int bootTicks = static_cast<int>(ctx.ticks);
   if (gl && !ctx.app->renderer()) std::fprintf(stderr, "bench_levels: no GL; figures without drawing\n");
+  if (ctx.app->renderer()) ctx.app->renderer()->recordDraws(listDraws);
+  std::string drawLists;
 
   // The game prints as it plays: the table comes at the end.
   std::string table;
@@ -163,6 +171,7 @@ int main(int argc, char** argv) {
       "quads", "tex MB", "anim med", "p99", "draws", "quads", "curtain", "RSS MB");
   int failures = 0;
   for (const std::string& tag : Include::tags()) {
+    if (!only.empty() && tag != only) continue;
     if (std::string why = host.startLevel(tag); !why.empty()) {
       std::fprintf(stderr, "bench_levels: %s: %s\n", tag.c_str(), why.c_str());
       ++failures;
@@ -195,11 +204,17 @@ int main(int argc, char** argv) {
     else
       add(" %8s %8s %5s %5s |", "-", "-", "-", "-");
     add(" %7d %6.1f\n", openingDraws, static_cast<double>(rssKb("VmRSS:")) / 1024.0);
+    for (const Phase* p : {&idle, &anim}) {
+      if (p->draws.empty()) continue;
+      drawLists += tag + (p == &idle ? " idle:" : " animating:");
+      for (const auto& d : p->draws) drawLists += " [" + d + "]";
+      drawLists += "\n";
+    }
   }
   add("boot to the open home screen: %.0f ms (%d ticks); peak RSS %.1f MB\n", bootMs, bootTicks,
       static_cast<double>(rssKb("VmHWM:")) / 1024.0);
   std::fflush(stdout);
-  std::printf("\n%s", table.c_str());
+  std::printf("\n%s%s", drawLists.c_str(), table.c_str());
   runnerOwner.reset();
   std::error_code ec;
   std::filesystem::remove_all(store, ec);

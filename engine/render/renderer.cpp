@@ -81,6 +81,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::ready() const { return impl_->ready; }
+void Renderer::recordDraws(bool on) { impl_->recordDraws = on; }
+const std::vector<std::string>& Renderer::lastDraws() const { return impl_->lastDrawLog; }
 const FrameStats& Renderer::stats() const { return impl_->last; }
 
 FrameStats Renderer::flushStats() {
@@ -147,6 +149,7 @@ bool Renderer::init() {
   I.keyValid = false;
   I.quadCount = 0;
   I.batches.clear();
+  I.batchNames.clear();
   I.target = -1;
   I.boxesUpTo = 0;
   I.reordered = false;
@@ -168,6 +171,7 @@ void Renderer::Impl::forgetGlObjects() {
   vertexBuffer = indexBuffer = whiteTexture = 0;
   quadCount = 0;
   batches.clear();
+  batchNames.clear();
   keyValid = false;
   target = -1;
   boxesUpTo = 0;
@@ -395,6 +399,7 @@ int Renderer::Impl::place() {
     }
   }
   batches.push_back({keyName, keyResolved, quadCount});
+  if (recordDraws) batchNames.push_back(keyTexture ? nameOf(keyTexture) : "(solid)");
   return n;
 }
 
@@ -419,7 +424,8 @@ void Renderer::Impl::flush() {
       data = sorted.data();
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount) * 4 * sizeof(Vertex), data, GL_STREAM_DRAW);
-    for (const Batch& b : batches) {
+    for (size_t i = 0; i < batches.size(); ++i) {
+      const Batch& b = batches[i];
       if (b.count <= 0) continue;
       useQuadProgram(b.offset ? quad : plainQuad);
       bindTexture(b.texture);
@@ -428,12 +434,14 @@ void Renderer::Impl::flush() {
                      reinterpret_cast<void*>(static_cast<intptr_t>(b.firstQuad) * 6 * sizeof(GLushort)));
       ++current.drawCalls;
       ++current.batches;
+      if (recordDraws) drawLog.push_back(i < batchNames.size() ? batchNames[i] : "?");
     }
     current.quads += quadCount;
     current.vertices += quadCount * 4;
   }
   quadCount = 0;
   batches.clear();
+  batchNames.clear();
   keyValid = false;
   target = -1;
   boxesUpTo = 0;
@@ -451,6 +459,8 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, float stageWidth, float sta
   I.boxesUpTo = 0;
   I.reordered = false;
   I.current = {};
+  I.batchNames.clear();
+  I.drawLog.clear();
   I.setupGlState();
   I.drainDeletes();
 
@@ -481,6 +491,8 @@ void Renderer::endFrame() {
   }
   I.last = I.current;
   I.last.textureBytes = I.textureBytes;
+  I.lastDrawLog.swap(I.drawLog);
+  I.drawLog.clear();
 }
 
 void Renderer::drawQuad(const Texture* tex, const Matrix& m, const Rect& rect, const Rect& uv, const QuadStyle& s) {

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -103,6 +104,9 @@ struct Renderer::Impl {
 
   std::vector<TargetState> targets;  // [0] is the default framebuffer
   FrameStats current, last;
+  bool recordDraws = false;
+  std::vector<std::string> batchNames;  // per batch, while recording
+  std::vector<std::string> drawLog, lastDrawLog;
   int64_t textureBytes = 0;  // textures created in this context and not yet deleted
   std::unordered_set<const Texture*> refused;  // too big to upload: logged once
   TexturePtr blurScratch;  // the middle step of two-pass blurs, kept between calls
