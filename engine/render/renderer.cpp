@@ -311,11 +311,14 @@ GLuint Renderer::Impl::textureName(const Texture* tex) {
     return 0;
   }
   if (t->glName) {
-    // Quads already queued with this texture were meant to see its old pixels.
-    for (const Batch& b : batches) {
-      if (b.texture == t->glName) {
-        flush();
-        break;
+    // Quads already queued with this texture were meant to see its old pixels (unless the
+    // change only filled space they do not sample).
+    if (!t->growsOnly) {
+      for (const Batch& b : batches) {
+        if (b.texture == t->glName) {
+          flush();
+          break;
+        }
       }
     }
     bindTexture(t->glName);
@@ -380,27 +383,38 @@ inline bool overlaps(const QuadBox& a, const QuadBox& b) {
 int Renderer::Impl::place() {
   const int n = static_cast<int>(batches.size());
   if (n > 0 && batches.back().texture == keyName && batches.back().blend == keyResolved) return n - 1;
-  // Moving the quad into batch k draws it before every batch after k; that keeps the picture
-  // when none of their quads overlaps it. Quads of later batches were all submitted after
-  // batch k began, so the scan back stops at its first quad.
-  if (n > 1) {
+  // Putting the quad into batch k draws it before every batch after k, and a new batch may
+  // likewise go in before batch k: either keeps the picture when no quad of those batches
+  // overlaps it. Batches are not in submission order once one went in early, so the scan back
+  // reaches the earliest first quad of the batches from k on.
+  int insertAt = n;
+  if (n > 0) {
     for (; boxesUpTo < quadCount; ++boxesUpTo) boxes[boxesUpTo] = boxOf(&vertices[static_cast<size_t>(boxesUpTo) * 4]);
     const QuadBox q = boxOf(&vertices[static_cast<size_t>(quadCount) * 4]);
     int blocking = -1;  // the latest batch holding a quad that overlaps q
-    int i = quadCount - 1, budget = kReorderLookback;
+    int i = quadCount - 1, budget = kReorderLookback, from = quadCount;
     for (int k = n - 1; k >= 0; --k) {
-      for (; i >= batches[k].firstQuad && budget > 0; --i, --budget)
+      from = std::min(from, batches[k].firstQuad);
+      for (; i >= from && budget > 0; --i, --budget)
         if (quadBatch[i] > blocking && overlaps(q, boxes[i])) blocking = quadBatch[i];
-      if (i >= batches[k].firstQuad || blocking > k) break;
+      if (i >= from || blocking > k) break;
       if (batches[k].texture == keyName && batches[k].blend == keyResolved) {
         reordered = true;
         return k;
       }
+      if (blocking < k) insertAt = k;
     }
   }
-  batches.push_back({keyName, keyResolved, quadCount});
-  if (recordDraws) batchNames.push_back(keyTexture ? nameOf(keyTexture) : "(solid)");
-  return n;
+  Batch fresh{keyName, keyResolved, quadCount};
+  batches.insert(batches.begin() + insertAt, fresh);
+  if (recordDraws) batchNames.insert(batchNames.begin() + std::min<size_t>(insertAt, batchNames.size()),
+                                     keyTexture ? nameOf(keyTexture) : "(solid)");
+  if (insertAt < n) {
+    reordered = true;
+    for (int j = 0; j < quadCount; ++j)
+      if (quadBatch[j] >= insertAt) ++quadBatch[j];
+  }
+  return insertAt;
 }
 
 void Renderer::Impl::flush() {

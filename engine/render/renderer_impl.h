@@ -42,8 +42,8 @@ bool buildQuadProgram(QuadProgram* out, bool withOffset);
 bool buildBlurProgram(BlurProgram* out);
 
 // Quads of one texture and blend. Without reordering a batch's quads are contiguous from
-// firstQuad; a quad may also join an earlier batch when it overlaps nothing drawn since (see
-// Impl::place), and flush() then sorts the vertices by batch.
+// firstQuad; a quad may also join (or start) a batch before others when it overlaps none of
+// their quads (see Impl::place), and flush() then sorts the vertices by batch.
 struct Batch {
   GLuint texture;
   BlendMode blend;
@@ -115,7 +115,7 @@ struct Renderer::Impl {
   // quad is skipped.
   bool switchState(const Texture* tex, BlendMode blend);
   // Chooses the batch of quad `quadCount` (its vertices written): the latest batch of the key
-  // that nothing drawn after it overlaps the quad, else a new one at the end.
+  // that nothing drawn after it overlaps the quad, else a new one, as early as that holds.
   int place();
   // A GL texture name for tex in this context, uploading or creating it when stale; 0 on failure.
   GLuint textureName(const Texture* tex);
