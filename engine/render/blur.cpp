@@ -87,7 +87,7 @@ TexturePtr Renderer::blur(const TexturePtr& src, float radiusX, float radiusY) {
   v[1] = {fw, 0, 1, 0, {255, 255, 255, 255}, {128, 128, 128, 128}};
   v[2] = {fw, fh, 1, 1, {255, 255, 255, 255}, {128, 128, 128, 128}};
   v[3] = {0, fh, 0, 1, {255, 255, 255, 255}, {128, 128, 128, 128}};
-  I.streamVertices(v, 4);
+  glBufferData(GL_ARRAY_BUFFER, 4 * sizeof(Vertex), v, GL_STREAM_DRAW);
 
   for (int p = 0; p < count; ++p) {
     Texture* out = p == count - 1 ? result.get() : I.blurScratch.get();

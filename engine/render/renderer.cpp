@@ -11,8 +11,6 @@ namespace engine {
 namespace {
 
 constexpr GLuint kUnknownTexture = ~0u;
-// The stream buffer holds one full load of quads.
-constexpr size_t kStreamBytes = static_cast<size_t>(kMaxQuads) * 4 * sizeof(Vertex);
 
 // Every init() takes a new number, so a texture can tell whether its GL name belongs to a
 // context that still exists (see Texture::contextGeneration).
@@ -122,9 +120,6 @@ bool Renderer::init() {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
                GL_STATIC_DRAW);
   glGenBuffers(1, &I.vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, I.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-  I.streamOffset = 0;
   I.vertices.resize(static_cast<size_t>(kMaxQuads) * 4);
   I.sorted.resize(static_cast<size_t>(kMaxQuads) * 4);
   I.quadBatch.resize(kMaxQuads);
@@ -442,7 +437,7 @@ void Renderer::Impl::flush() {
       }
       data = sorted.data();
     }
-    streamVertices(data, quadCount * 4);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount) * 4 * sizeof(Vertex), data, GL_STREAM_DRAW);
     for (size_t i = 0; i < batches.size(); ++i) {
       const Batch& b = batches[i];
       if (b.count <= 0) continue;
@@ -465,26 +460,6 @@ void Renderer::Impl::flush() {
   target = -1;
   boxesUpTo = 0;
   reordered = false;
-}
-
-void Renderer::Impl::streamVertices(const Vertex* data, int count) {
-  const size_t bytes = static_cast<size_t>(count) * sizeof(Vertex);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  if (streamOffset + bytes > kStreamBytes) {
-    // Fresh storage: the driver keeps the old one for draws still in flight, no waiting.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-    streamOffset = 0;
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset), static_cast<GLsizeiptr>(bytes), data);
-  const GLsizei stride = sizeof(Vertex);
-  const uintptr_t base = streamOffset;
-  glVertexAttribPointer(kAttribPos, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Vertex, x)));
-  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Vertex, u)));
-  glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Vertex, color)));
-  glVertexAttribPointer(kAttribOffset, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Vertex, offset)));
-  streamOffset += bytes;
 }
 
 void Renderer::beginFrame(int fbWidth, int fbHeight, float stageWidth, float stageHeight, uint32_t clearRGBA) {

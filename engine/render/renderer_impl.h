@@ -75,7 +75,6 @@ struct Renderer::Impl {
   QuadProgram plainQuad;   // no colour offset: the common case
   BlurProgram blurProg;
   GLuint vertexBuffer = 0, indexBuffer = 0, whiteTexture = 0;
-  size_t streamOffset = 0;  // bytes of the stream buffer's current storage in use
 
   // Pending quads of the open frame, drawn by flush().
   std::vector<Vertex> vertices;
@@ -122,9 +121,6 @@ struct Renderer::Impl {
   GLuint textureName(const Texture* tex);
   bool ensureTargetObjects(Texture* tex);
   void flush();
-  // Puts `count` vertices into the stream buffer after what earlier draws of the frame used
-  // (orphaning it when full) and points the attributes at them; indices then count from 0.
-  void streamVertices(const Vertex* data, int count);
   void bindTexture(GLuint name);
   void applyBlend(BlendMode mode);
   void useProgram(GLuint program);
