@@ -81,6 +81,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::ready() const { return impl_->ready; }
+void Renderer::recordDraws(bool on) { impl_->recordDraws = on; }
+const std::vector<std::string>& Renderer::lastDraws() const { return impl_->lastDrawLog; }
 const FrameStats& Renderer::stats() const { return impl_->last; }
 
 FrameStats Renderer::flushStats() {
@@ -119,6 +121,9 @@ bool Renderer::init() {
                GL_STATIC_DRAW);
   glGenBuffers(1, &I.vertexBuffer);
   I.vertices.resize(static_cast<size_t>(kMaxQuads) * 4);
+  I.sorted.resize(static_cast<size_t>(kMaxQuads) * 4);
+  I.quadBatch.resize(kMaxQuads);
+  I.boxes.resize(kMaxQuads);
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &I.whiteTexture);
@@ -144,6 +149,10 @@ bool Renderer::init() {
   I.keyValid = false;
   I.quadCount = 0;
   I.batches.clear();
+  I.batchNames.clear();
+  I.target = -1;
+  I.boxesUpTo = 0;
+  I.reordered = false;
   return true;
 }
 
@@ -162,7 +171,11 @@ void Renderer::Impl::forgetGlObjects() {
   vertexBuffer = indexBuffer = whiteTexture = 0;
   quadCount = 0;
   batches.clear();
+  batchNames.clear();
   keyValid = false;
+  target = -1;
+  boxesUpTo = 0;
+  reordered = false;
   glStateKnown = false;
   targets.clear();
   refused.clear();
@@ -298,11 +311,14 @@ GLuint Renderer::Impl::textureName(const Texture* tex) {
     return 0;
   }
   if (t->glName) {
-    // Quads already queued with this texture were meant to see its old pixels.
-    for (const Batch& b : batches) {
-      if (b.texture == t->glName) {
-        flush();
-        break;
+    // Quads already queued with this texture were meant to see its old pixels (unless the
+    // change only filled space they do not sample).
+    if (!t->growsOnly) {
+      for (const Batch& b : batches) {
+        if (b.texture == t->glName) {
+          flush();
+          break;
+        }
       }
     }
     bindTexture(t->glName);
@@ -336,37 +352,114 @@ bool Renderer::Impl::switchState(const Texture* tex, BlendMode blend) {
   keyTexture = tex;
   keyVersion = tex ? tex->version() : 0;
   keyBlend = blend;
+  keyName = name;
+  keyResolved = blend == BlendMode::Auto ? BlendMode::Normal : blend;
   invWidth = iw;
   invHeight = ih;
-  BlendMode resolved = blend == BlendMode::Auto ? BlendMode::Normal : blend;
-  if (batches.empty() || batches.back().texture != name || batches.back().blend != resolved)
-    batches.push_back({name, resolved, quadCount});
+  target = -1;
   return true;
+}
+
+namespace {
+
+inline QuadBox boxOf(const Vertex* v) {
+  QuadBox b{v[0].x, v[0].y, v[0].x, v[0].y};
+  for (int i = 1; i < 4; ++i) {
+    b.x0 = std::min(b.x0, v[i].x);
+    b.x1 = std::max(b.x1, v[i].x);
+    b.y0 = std::min(b.y0, v[i].y);
+    b.y1 = std::max(b.y1, v[i].y);
+  }
+  return b;
+}
+
+// Shared edges do not count: every pixel centre on them belongs to one side only.
+inline bool overlaps(const QuadBox& a, const QuadBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+}  // namespace
+
+int Renderer::Impl::place() {
+  const int n = static_cast<int>(batches.size());
+  if (n > 0 && batches.back().texture == keyName && batches.back().blend == keyResolved) return n - 1;
+  // Putting the quad into batch k draws it before every batch after k, and a new batch may
+  // likewise go in before batch k: either keeps the picture when no quad of those batches
+  // overlaps it. Batches are not in submission order once one went in early, so the scan back
+  // reaches the earliest first quad of the batches from k on.
+  int insertAt = n;
+  if (n > 0) {
+    for (; boxesUpTo < quadCount; ++boxesUpTo) boxes[boxesUpTo] = boxOf(&vertices[static_cast<size_t>(boxesUpTo) * 4]);
+    const QuadBox q = boxOf(&vertices[static_cast<size_t>(quadCount) * 4]);
+    int blocking = -1;  // the latest batch holding a quad that overlaps q
+    int i = quadCount - 1, budget = kReorderLookback, from = quadCount;
+    for (int k = n - 1; k >= 0; --k) {
+      from = std::min(from, batches[k].firstQuad);
+      for (; i >= from && budget > 0; --i, --budget)
+        if (quadBatch[i] > blocking && overlaps(q, boxes[i])) blocking = quadBatch[i];
+      if (i >= from || blocking > k) break;
+      if (batches[k].texture == keyName && batches[k].blend == keyResolved) {
+        reordered = true;
+        return k;
+      }
+      if (blocking < k) insertAt = k;
+    }
+  }
+  Batch fresh{keyName, keyResolved, quadCount};
+  batches.insert(batches.begin() + insertAt, fresh);
+  if (recordDraws) batchNames.insert(batchNames.begin() + std::min<size_t>(insertAt, batchNames.size()),
+                                     keyTexture ? nameOf(keyTexture) : "(solid)");
+  if (insertAt < n) {
+    reordered = true;
+    for (int j = 0; j < quadCount; ++j)
+      if (quadBatch[j] >= insertAt) ++quadBatch[j];
+  }
+  return insertAt;
 }
 
 void Renderer::Impl::flush() {
   if (quadCount > 0) {
     if (!glStateKnown) setupGlState();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount) * 4 * sizeof(Vertex), vertices.data(),
-                 GL_STREAM_DRAW);
+    const Vertex* data = vertices.data();
+    if (reordered) {
+      // Each batch's quads together, in batch order, each batch's in submission order.
+      int start = 0;
+      for (Batch& b : batches) {
+        b.firstQuad = start;
+        start += b.count;
+        b.count = 0;
+      }
+      for (int q = 0; q < quadCount; ++q) {
+        Batch& b = batches[quadBatch[q]];
+        std::memcpy(&sorted[static_cast<size_t>(b.firstQuad + b.count) * 4], &vertices[static_cast<size_t>(q) * 4],
+                    4 * sizeof(Vertex));
+        ++b.count;
+      }
+      data = sorted.data();
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount) * 4 * sizeof(Vertex), data, GL_STREAM_DRAW);
     for (size_t i = 0; i < batches.size(); ++i) {
       const Batch& b = batches[i];
-      int end = i + 1 < batches.size() ? batches[i + 1].firstQuad : quadCount;
-      if (end <= b.firstQuad) continue;
+      if (b.count <= 0) continue;
       useQuadProgram(b.offset ? quad : plainQuad);
       bindTexture(b.texture);
       applyBlend(b.blend);
-      glDrawElements(GL_TRIANGLES, (end - b.firstQuad) * 6, GL_UNSIGNED_SHORT,
+      glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT,
                      reinterpret_cast<void*>(static_cast<intptr_t>(b.firstQuad) * 6 * sizeof(GLushort)));
       ++current.drawCalls;
       ++current.batches;
+      if (recordDraws) drawLog.push_back(i < batchNames.size() ? batchNames[i] : "?");
     }
     current.quads += quadCount;
     current.vertices += quadCount * 4;
   }
   quadCount = 0;
   batches.clear();
+  batchNames.clear();
   keyValid = false;
+  target = -1;
+  boxesUpTo = 0;
+  reordered = false;
 }
 
 void Renderer::beginFrame(int fbWidth, int fbHeight, float stageWidth, float stageHeight, uint32_t clearRGBA) {
@@ -376,7 +469,12 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, float stageWidth, float sta
   I.quadCount = 0;
   I.batches.clear();
   I.keyValid = false;
+  I.target = -1;
+  I.boxesUpTo = 0;
+  I.reordered = false;
   I.current = {};
+  I.batchNames.clear();
+  I.drawLog.clear();
   I.setupGlState();
   I.drainDeletes();
 
@@ -407,6 +505,8 @@ void Renderer::endFrame() {
   }
   I.last = I.current;
   I.last.textureBytes = I.textureBytes;
+  I.lastDrawLog.swap(I.drawLog);
+  I.drawLog.clear();
 }
 
 void Renderer::drawQuad(const Texture* tex, const Matrix& m, const Rect& rect, const Rect& uv, const QuadStyle& s) {
@@ -427,14 +527,20 @@ void Renderer::drawQuad(const Texture* tex, const Matrix& m, const Rect& rect, c
   const uint8_t c0 = unitToByte(s.r * alpha), c1 = unitToByte(s.g * alpha), c2 = unitToByte(s.b * alpha),
                 c3 = unitToByte(alpha);
   const uint8_t o0 = offsetToByte(s.offsetR), o1 = offsetToByte(s.offsetG), o2 = offsetToByte(s.offsetB);
-  // A zero offset draws the same with either program, so an offset quad only marks its batch.
-  if (o0 != 128 || o1 != 128 || o2 != 128) I.batches.back().offset = true;
-
   Vertex* v = &I.vertices[static_cast<size_t>(I.quadCount) * 4];
   v[0] = {al + ct, bl + dt, u0, v0, {c0, c1, c2, c3}, {o0, o1, o2, 128}};
   v[1] = {ar + ct, br + dt, u1, v0, {c0, c1, c2, c3}, {o0, o1, o2, 128}};
   v[2] = {ar + cb, br + db, u1, v1, {c0, c1, c2, c3}, {o0, o1, o2, 128}};
   v[3] = {al + cb, bl + db, u0, v1, {c0, c1, c2, c3}, {o0, o1, o2, 128}};
+
+  // Consecutive quads of one key go into the last batch; after a key change (or while they
+  // join an earlier batch) each one is placed.
+  if (I.target < 0 || I.target != static_cast<int>(I.batches.size()) - 1) I.target = I.place();
+  Batch& batch = I.batches[static_cast<size_t>(I.target)];
+  // A zero offset draws the same with either program, so an offset quad only marks its batch.
+  if (o0 != 128 || o1 != 128 || o2 != 128) batch.offset = true;
+  ++batch.count;
+  I.quadBatch[static_cast<size_t>(I.quadCount)] = I.target;
   ++I.quadCount;
 }
 

@@ -62,6 +62,10 @@ class Renderer {
   const FrameStats& stats() const;  // of the last finished frame
   // Draws the quads queued so far and returns the open frame's figures up to here.
   FrameStats flushStats();
+  // Diagnostics: with recording on, the texture of each draw call of the last finished frame
+  // (its debug name, "(solid)" for untextured quads), in drawing order.
+  void recordDraws(bool on);
+  const std::vector<std::string>& lastDraws() const;
 
   // Draws local rectangle `rect` transformed by `m` (logical units), sampling `uv` given in
   // texture pixels. tex may be null: a solid quad of the style's colour.

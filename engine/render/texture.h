@@ -31,6 +31,9 @@ class Texture {
   void updateRegion(int x, int y, int w, int h, const uint8_t* rgba);
   // Bumped on every CPU-side change; the renderer re-uploads when it differs from its copy.
   uint64_t version() const { return version_; }
+  // Changes only write where nothing has been sampled from yet (a glyph atlas filling its free
+  // space), so quads queued before a change may be drawn with the new pixels.
+  bool growsOnly = false;
 
   // GL side, used by the renderer only.
   unsigned glName = 0;        // 0 while not uploaded

@@ -21,6 +21,7 @@ void GlyphCache::newPage() {
   page_ = Texture::blank(pageSize_, pageSize_);
   ++pages_;
   page_->debugName = "glyph atlas " + std::to_string(pages_);
+  page_->growsOnly = true;  // glyphs only go into free space
 }
 
 CachedGlyph GlyphCache::get(FontFace& face, int faceId, char32_t c, long size26_6, bool bold, bool italic,

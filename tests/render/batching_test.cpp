@@ -1,4 +1,6 @@
 // Draw-call counts: what batches together and what splits a batch.
+#include <vector>
+
 #include "gl_fixture.h"
 
 namespace engine::test {
@@ -91,6 +93,102 @@ TEST_F(BatchingTest, LongRunsSplitAtTheIndexLimitAndStillDrawEverything) {
   for (int i : {0, 1, 16383, 16384, 16385, 32767, 32768, n - 1}) {
     const int x = i % 200, y = i / 200;
     EXPECT_TRUE(near(pixelAt(img, x, y), {255, (i % 2) ? 255 : 0, 0, 255})) << "quad " << i;
+  }
+}
+
+
+// Quads that overlap nothing drawn in between join the earlier batch of their texture.
+TEST_F(BatchingTest, SeparateQuadsJoinTheirTexturesEarlierBatch) {
+  TexturePtr a = imageTexture(4, 4, {255, 0, 0, 255}), b = imageTexture(4, 4, {0, 0, 255, 255});
+  beginInTarget(40, 8);
+  for (int i = 0; i < 10; ++i) draw(i % 2 ? b : a, {static_cast<float>(i * 4), 0, 4, 4});
+  PixelImage img = renderer.readPixels(0, 0, 40, 8);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 2);
+  EXPECT_EQ(renderer.stats().quads, 10);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(near(pixelAt(img, i * 4 + 2, 2), i % 2 ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255})) << "quad " << i;
+}
+
+// A quad under which another texture's quad already lies keeps its place on top.
+TEST_F(BatchingTest, OverlappingQuadsKeepTheirOrder) {
+  TexturePtr a = imageTexture(4, 4, {255, 0, 0, 255}), b = imageTexture(4, 4, {0, 0, 255, 255});
+  beginInTarget(16, 8);
+  draw(a, {0, 0, 4, 4});
+  draw(b, {2, 0, 4, 4});    // over the right half of the first
+  draw(a, {4, 0, 4, 4});    // over the right half of b: must come after it
+  draw(a, {12, 4, 4, 4});   // the last batch is a's already: it simply joins that
+  PixelImage img = renderer.readPixels(0, 0, 16, 8);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 3);
+  EXPECT_TRUE(near(pixelAt(img, 1, 1), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 3, 1), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 5, 1), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(img, 13, 5), {255, 0, 0, 255}));
+}
+
+// Blending is order-dependent where quads overlap; half-transparent layers of two textures
+// stacked over one spot come out as drawn in order.
+TEST_F(BatchingTest, StackedTranslucentLayersBlendInOrder) {
+  TexturePtr a = imageTexture(4, 4, {128, 0, 0, 128}), b = imageTexture(4, 4, {0, 0, 128, 128});
+  beginInTarget(16, 4);
+  draw(a, {0, 0, 4, 4});
+  draw(b, {0, 0, 4, 4});
+  draw(a, {0, 0, 4, 4});
+  draw(b, {8, 0, 4, 4});    // alone: joins b's batch
+  PixelImage img = renderer.readPixels(0, 0, 16, 4);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 3);
+  // a, then b over it, then a again: red 128 -> 64 -> 160, blue 0 -> 128 -> 64.
+  EXPECT_TRUE(near(pixelAt(img, 1, 1), {160, 0, 64, 224}, 2));
+  EXPECT_TRUE(near(pixelAt(img, 9, 1), {0, 0, 128, 128}, 2));
+}
+
+// Button faces with labels on them: a face overlapping nothing of the labels' texture goes in
+// before the first label, so all faces draw in one call and all labels in another.
+TEST_F(BatchingTest, ANewTextureGoesInBeforeBatchesItDoesNotTouch) {
+  TexturePtr face = imageTexture(4, 4, {255, 0, 0, 255}), label = imageTexture(4, 4, {0, 0, 255, 255});
+  TexturePtr ground = imageTexture(4, 4, {0, 255, 0, 255});
+  beginInTarget(32, 8);
+  draw(ground, {0, 0, 32, 8});
+  for (int i = 0; i < 4; ++i) {
+    draw(face, {static_cast<float>(i * 8), 0, 6, 6});
+    draw(label, {static_cast<float>(i * 8 + 1), 1, 2, 2});
+  }
+  PixelImage img = renderer.readPixels(0, 0, 32, 8);
+  renderer.popTarget();
+  renderer.endFrame();
+  EXPECT_EQ(renderer.stats().drawCalls, 3);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(near(pixelAt(img, i * 8 + 1, 1), {0, 0, 255, 255})) << "label " << i;
+    EXPECT_TRUE(near(pixelAt(img, i * 8 + 4, 4), {255, 0, 0, 255})) << "face " << i;
+    EXPECT_TRUE(near(pixelAt(img, i * 8 + 7, 7), {0, 255, 0, 255})) << "ground " << i;
+  }
+}
+
+// A texture that only grows into free space (a glyph atlas) changes without splitting the
+// frame; another texture's change draws what was queued with the old pixels first.
+TEST_F(BatchingTest, GrowingTexturesChangeWithoutAFlush) {
+  for (bool grows : {true, false}) {
+    TexturePtr atlas = imageTexture(8, 4, {0, 0, 0, 0}), other = imageTexture(4, 4, {0, 255, 0, 255});
+    atlas->growsOnly = grows;
+    std::vector<uint8_t> pixels(4 * 4 * 4);  // opaque red
+    for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 3] = 255;
+    atlas->updateRegion(0, 0, 4, 4, pixels.data());
+    beginInTarget(16, 4);
+    renderer.drawQuad(atlas.get(), Matrix{}, {0, 0, 4, 4}, {0, 0, 4, 4}, {});
+    draw(other, {4, 0, 4, 4});
+    atlas->updateRegion(4, 0, 4, 4, pixels.data());
+    renderer.drawQuad(atlas.get(), Matrix{}, {8, 0, 4, 4}, {4, 0, 4, 4}, {});
+    PixelImage img = renderer.readPixels(0, 0, 16, 4);
+    renderer.popTarget();
+    renderer.endFrame();
+    EXPECT_EQ(renderer.stats().drawCalls, grows ? 2 : 3) << (grows ? "growing" : "plain");
+    EXPECT_TRUE(near(pixelAt(img, 1, 1), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixelAt(img, 9, 1), {255, 0, 0, 255}));
   }
 }
 
