@@ -1,5 +1,6 @@
 #include "script/Monkey.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,7 @@ constexpr const char* kExpectedFaults[] = {
 
 constexpr double kCurtainSeconds = 20;  // longer than any loading takes on the slowest machine
 constexpr double kBootSeconds = 30;
+constexpr double kCardSettleSeconds = 1.5;  // an outcome card slides in over 1 s
 
 // The game's log while the monkey plays: the first line that reports a fault, and the last few.
 class LogWatch {
@@ -109,8 +111,12 @@ class Chooser {
  public:
   Chooser(Dice& dice, float width, float height) : dice_(dice), w_(width), h_(height) {}
 
-  std::vector<std::string> step(const std::vector<Target>& targets, const std::string& screen, bool curtainMoving) {
-    if (screen == "GameOverLayer" && dice_.unit() < 0.7) return leaveOutcome(targets);
+  // `screenSeconds`: how long the screen has been the topmost one.
+  std::vector<std::string> step(const std::vector<Target>& targets, const std::string& screen, bool curtainMoving,
+                                double screenSeconds) {
+    // A card's buttons are judged once it has slid in: a tap on a moving button may miss it.
+    if (screen == "GameOverLayer" && dice_.unit() < 0.7)
+      return screenSeconds < kCardSettleSeconds ? std::vector<std::string>{"wait 0.5"} : leaveOutcome(targets);
     if (curtainMoving && dice_.unit() < 0.3) return rapidTaps();
     const double r = dice_.unit() * 100;
     if (r < 36 && !targets.empty()) return {tapAt(dice_.pick(targets).spot)};
@@ -281,19 +287,26 @@ struct Player {
   }
   // False (with `failure` set) when the line failed or the log reported a fault.
   bool play(const std::string& line) {
+    if (!inStep) stepStart = lines.size();
     lines.push_back(line);
     if (record.is_open()) record << line << std::endl;
     std::optional<Failure> f = runner.step(line);
     if (watch.fault) {
-      failure = MonkeyFailure{"log", ruleOf(*watch.fault), *watch.fault};
+      failure = MonkeyFailure{"log", ruleOf(*watch.fault), *watch.fault, stepStart};
       return false;
     }
     if (f) {
-      failure = MonkeyFailure{"script", line, f->reason};
+      failure = MonkeyFailure{"script", line, f->reason, stepStart};
       return false;
     }
     return true;
   }
+  // Lines played between these belong to one step.
+  void beginStep() {
+    stepStart = lines.size();
+    inStep = true;
+  }
+  void endStep() { inStep = false; }
   static std::string ruleOf(const std::string& line) {
     for (const char* mark : kFaultMarks)
       if (line.find(mark) != std::string::npos) return mark;
@@ -305,6 +318,8 @@ struct Player {
   std::ofstream record;
   std::vector<std::string> lines;
   std::optional<MonkeyFailure> failure;
+  size_t stepStart = 0;
+  bool inStep = false;
 };
 
 }  // namespace
@@ -323,15 +338,24 @@ MonkeyReport runMonkey(ScriptHost& host, const MonkeyOptions& o) {
       !p.play("wait until curtain open " + num(kCurtainSeconds)))
     return finish();
   ScriptRunner::Context& ctx = p.runner.context();
+  std::string lastScreen;
+  std::uint64_t screenSince = 0;
   const std::uint64_t end = p.runner.ticks() + static_cast<std::uint64_t>(std::max(0.0, o.minutes) * 3600);
   while (p.runner.ticks() < end) {
     engine::Stage& stage = ctx.app->stage();
     const std::string screen = ctx.currentScreen();
     if (!screen.empty()) report.screens.insert(screen);
+    if (screen != lastScreen) {
+      lastScreen = screen;
+      screenSince = p.runner.ticks();
+    }
+    const double screenSeconds = static_cast<double>(p.runner.ticks() - screenSince) / 60.0;
     if (auto level = Game::level()) report.levels.insert(level->levelTag());
     Chooser chooser(dice, stage.stageWidth(), stage.stageHeight());
     std::vector<std::string> step;
-    for (const std::string& s : chooser.step(reachable(stage), screen, !ctx.curtainIs("idle"))) expandInto(step, s);
+    for (const std::string& s : chooser.step(reachable(stage), screen, !ctx.curtainIs("idle"), screenSeconds))
+      expandInto(step, s);
+    p.beginStep();
     for (const std::string& line : step) {
       // A relaunch must find every value the store held.
       std::vector<std::string> checks = line == "launch" ? savedValueChecks() : std::vector<std::string>{};
@@ -339,6 +363,7 @@ MonkeyReport runMonkey(ScriptHost& host, const MonkeyOptions& o) {
       for (const std::string& c : checks)
         if (!p.play(c)) return finish();
     }
+    p.endStep();
     if (ctx.curtainIs("covering") && !p.play("wait until curtain open " + num(kCurtainSeconds))) return finish();
   }
   return finish();
@@ -356,12 +381,12 @@ std::optional<MonkeyFailure> replayLines(ScriptHost& host, const MonkeyOptions& 
 
 std::vector<std::string> shrinkLines(ScriptHost& host, const MonkeyOptions& options, std::vector<std::string> lines,
                                      const MonkeyFailure& failure, int maxReplays) {
-  // Drops chunks of halving size; the first line (the launch) and the last (where the
-  // failure showed) stay.
+  // Drops chunks of halving size; the first line (the launch) and the step that failed stay.
+  size_t kept = lines.size() - std::clamp<size_t>(failure.stepStart, 1, lines.size() - 1);
   int replays = 0;
   for (size_t chunk = lines.size() / 2; chunk >= 1 && replays < maxReplays; chunk /= 2) {
     size_t i = 1;
-    while (i + chunk < lines.size() && replays < maxReplays) {
+    while (i + chunk + kept <= lines.size() && replays < maxReplays) {
       std::vector<std::string> candidate(lines.begin(), lines.begin() + static_cast<long>(i));
       candidate.insert(candidate.end(), lines.begin() + static_cast<long>(i + chunk), lines.end());
       ++replays;

@@ -32,8 +32,11 @@ struct MonkeyFailure {
   std::string kind;    // "script" (a check failed) or "log" (a log line reported a fault)
   std::string line;    // the play-script line that failed, or the log line
   std::string reason;
-  // Two failures are the same fault when kind and line agree (a log line by its rule).
-  bool sameAs(const MonkeyFailure& other) const { return kind == other.kind && line == other.line; }
+  size_t stepStart = 0;  // the first line of the step that failed: shortening keeps that step whole
+  // Two failures are the same fault when kind, line (a log line by its rule) and reason agree.
+  bool sameAs(const MonkeyFailure& other) const {
+    return kind == other.kind && line == other.line && (kind == "log" || reason == other.reason);
+  }
 };
 
 struct MonkeyReport {

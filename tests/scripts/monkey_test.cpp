@@ -54,7 +54,8 @@ TEST_F(Monkey, AFailureIsCutDownToTheLinesThatStillMakeIt) {
   EXPECT_EQ(failure->kind, "script");
   EXPECT_EQ(failure->line, "expect screen GameAbout");
   const auto cut = script::shrinkLines(host, options, lines, *failure);
-  EXPECT_EQ(cut, (std::vector<std::string>{"launch fresh", "expect screen GameAbout"}));
+  // The boot stays: without it the check fails another way (no screen yet, not the home screen).
+  EXPECT_EQ(cut, (std::vector<std::string>{"launch fresh", "wait until booted 30", "expect screen GameAbout"}));
 }
 
 }  // namespace
